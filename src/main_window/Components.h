@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+
+// Each non-visual component is a class made for its one place on its window. It adds
+// only the component's side of the attachment: a weak reference to the window and its
+// index there. Nothing in the program reads them back.
+template<class Base>
+class WindowComponent : public Base
+{
+public:
+    using Base::Base;
+
+    void _SetWindow(QWidget *window) { ownerWindow = window; }
+    QWidget *Window() const { return ownerWindow; }
+    qint64 _Index() const { return Index; }
+    void _SetIndex(qint64 index) { Index = index; }
+
+private:
+    QPointer<QWidget> ownerWindow;
+    qint64 Index = -1;
+};
+
+namespace formMainWindow {
+
+class _wrapper_AntennaSocket1 : public WindowComponent<QTcpSocket>
+{
+    Q_OBJECT
+public:
+    using WindowComponent::WindowComponent;
+};
+
+class _wrapper_AntennaStatusUpdated : public WindowComponent<QTimer>
+{
+    Q_OBJECT
+public:
+    using WindowComponent::WindowComponent;
+};
+
+class _wrapper_AntennaSerial1 : public WindowComponent<QSerialPort>
+{
+    Q_OBJECT
+public:
+    using WindowComponent::WindowComponent;
+};
+
+class _wrapper_Radio : public WindowComponent<QTcpSocket>
+{
+    Q_OBJECT
+public:
+    using WindowComponent::WindowComponent;
+};
+
+} // namespace formMainWindow

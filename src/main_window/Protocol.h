@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The antenna controller's byte protocol, with no socket or widget: command frames,
+// the status poll, reply decoding and reply framing.
+namespace protocol {
+
+// Full mapping: set-frequency and set-direction frames. Short: Auto, Calibrate, Home.
+enum class Mapping { Full, Short };
+
+// The highest frequency the 24-bit field (10-Hz units) carries exactly.
+inline constexpr qint64 MaxFieldKHz = 167772;
+bool fieldCarries(qint64 kHz);
+
+QString hex32(qint32 value);
+QString frequencyField(qint64 kHz);
+QString directionByte(const QString &direction, Mapping mapping);
+
+QByteArray setFrequencyFrame(qint64 kHz, const QString &direction);
+QByteArray setDirectionFrame(qint64 frequencyKHz, const QString &direction);
+// No frame before the first reply has told the tracking state (trackFlag not 0 or 1).
+std::optional<QByteArray> autoFrame(qint64 frequencyKHz, const QString &direction, qint64 trackFlag);
+QByteArray calibrateFrame(qint64 frequencyKHz, const QString &direction);
+QByteArray homeFrame(qint64 frequencyKHz, const QString &direction);
+QByteArray statusPoll();
+
+struct StatusReply
+{
+    qint64 frequencyKHz = 0;
+    bool moving = false;
+    std::optional<QString> direction;  // none for an unknown direction code
+    qint64 trackFlag = 0;
+};
+
+// One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
+StatusReply decodeReply(const QString &hexReply);
+
+// Receive framing: bytes in, complete frames (cut at their first 0D) out.
+class ReplyBuffer
+{
+public:
+    static constexpr int MaxPending = 4096;
+
+    void append(const QByteArray &bytes);
+    // Every complete frame held, oldest first; bytes after the last 0D stay.
+    QList<QByteArray> takeFrames();
+    const QByteArray &pending() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace protocol

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QAction>
+#include <QByteArray>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include "main_window/Components.h"
+#include "platform/Controls.h"
+#include "platform/DeferredCall.h"
+#include "platform/Windows.h"
+
+namespace formMainWindow {
+
+class formMainWindow;
+using Window = formMainWindow;
+
+// The control panel: holds the controller and radio links' live state, owns the panel's
+// controls and components, and carries every command, decode and display step.
+class formMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    formMainWindow();
+    ~formMainWindow() override;
+
+    // Layout and control creation.
+    void Layout();
+    void CreateControls();
+    void CreateControls0();
+    void CreateControls1();
+
+    // Controls, looked up by name at each use.
+    QGroupBox *GroupBox1() const;
+    platform::BevelButton *bb40() const;
+    platform::BevelButton *bb30() const;
+    platform::BevelButton *bb20() const;
+    platform::BevelButton *bb17() const;
+    platform::BevelButton *bb15() const;
+    platform::BevelButton *bb12() const;
+    platform::BevelButton *bb10() const;
+    platform::BevelButton *bb6() const;
+    platform::BevelButton *bb60() const;
+    platform::BevelButton *bb80() const;
+    platform::BevelButton *bbDownCoarse() const;
+    platform::BevelButton *bbUpCourse() const;
+    platform::BevelButton *bbDownFine() const;
+    platform::BevelButton *bbUpFine() const;
+    platform::BevelButton *bbNormal() const;
+    platform::BevelButton *bb180() const;
+    platform::BevelButton *bbBiDir() const;
+    platform::BevelButton *bb34() const;
+    platform::BevelButton *bbAuto() const;
+    platform::BevelButton *bbManual() const;
+    platform::BevelButton *bbHome() const;
+    platform::BevelButton *bbGo() const;
+    platform::Oval *AntennaStatus() const;
+    QLabel *Label1() const;
+    platform::Oval *oTuning() const;
+    QLineEdit *NewFreqText() const;
+    QLineEdit *FreqLabel() const;
+    QLabel *Label2() const;
+    QLabel *Label3() const;
+
+    // Components.
+    _wrapper_AntennaSocket1 *AntennaSocket1() const;
+    _wrapper_AntennaStatusUpdated *AntennaStatusUpdated() const;
+    _wrapper_AntennaSerial1 *AntennaSerial1() const;
+    _wrapper_Radio *Radio() const;
+
+    // Button presses.
+    void bb40_Pressed(platform::BevelButton *button);
+    void bb30_Pressed(platform::BevelButton *button);
+    void bb20_Pressed(platform::BevelButton *button);
+    void bb17_Pressed(platform::BevelButton *button);
+    void bb15_Pressed(platform::BevelButton *button);
+    void bb12_Pressed(platform::BevelButton *button);
+    void bb10_Pressed(platform::BevelButton *button);
+    void bb6_Pressed(platform::BevelButton *button);
+    void bb60_Pressed(platform::BevelButton *button);
+    void bb80_Pressed(platform::BevelButton *button);
+    void bbDownCoarse_Pressed(platform::BevelButton *button);
+    void bbUpCourse_Pressed(platform::BevelButton *button);
+    void bbDownFine_Pressed(platform::BevelButton *button);
+    void bbUpFine_Pressed(platform::BevelButton *button);
+    void bbNormal_Pressed(platform::BevelButton *button);
+    void bb180_Pressed(platform::BevelButton *button);
+    void bbBiDir_Pressed(platform::BevelButton *button);
+    void bb34_Pressed(platform::BevelButton *button);
+    void bbAuto_Pressed(platform::BevelButton *button);
+    void bbManual_Pressed(platform::BevelButton *button);
+    void bbHome_Pressed(platform::BevelButton *button);
+    void bbGo_Pressed(platform::BevelButton *button);
+
+    // Component events.
+    void AntennaSocket1_DataAvailable(QTcpSocket *socket);
+    void AntennaStatusUpdated_Action(QTimer *timer);
+    void AntennaSerial1_DataReceived(QSerialPort *serial);
+    void Radio_DataAvailable(QTcpSocket *socket);
+    void Radio_Connected(QTcpSocket *socket);
+    void Radio_Error(QTcpSocket *socket, QAbstractSocket::SocketError error);
+
+    // Menu items of the shared bar, by their names.
+    QAction *HelpMenu() const;
+    QAction *EditMenu() const;
+    QAction *EditSelectAll() const;
+    QAction *EditSeparator2() const;
+    QAction *EditClear() const;
+    QAction *EditPaste() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *EditSeparator1() const;
+    QAction *EditUndo() const;
+    QAction *FileMenu() const;
+    QAction *FileQuit() const;
+    QAction *FileBandSettings() const;
+    QAction *FileSettings() const;
+
+    // Window hooks.
+    void AddMenuHandlers(QObject *target);
+    void Event_Closing();
+    void Event_Opening();
+
+    // Menu actions.
+    bool FileQuit_Action();
+    bool FileSettings_Action();
+    bool FileBandSettings_Action();
+
+    // Controller and display.
+    QString Hex32(qint32 value) const;
+    void myProcessingMethodAntenna();
+    void ProcessResponseAntenna(const QString &hexReply);
+    void SetDirection(const QString &direction);
+    void SetFrequency(qint64 kHz);
+    void Shutdown();
+    void StartUP();
+    void UpdateColors();
+
+    // Every control and component, in creation order, with kind, name and width.
+    QList<platform::ControlInfo> controlList() const { return m_controls.list(); }
+    QList<QObject *> controls() const { return m_controls.all(); }
+    QObject *control(const QString &name) const { return m_controls.find(name); }
+
+    // The radio's command port; tests point it at their own fake radio.
+    static quint16 radioPort();
+    static void setRadioPortForTesting(quint16 port);
+
+    // State.
+    qint64 CmdNbr = 0;
+    QString Direction;
+    qint64 RadioFreq = 0;
+    qint64 Frequency = 0;
+    QString NewDir;
+    QByteArray Antennabuffer;  // one received byte per element, oldest first
+    qint64 TrackFlag = -1;
+    QDateTime tsAntennaLast;   // null until the window opens
+
+    QPointer<formMainWindow> implicitInstance;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void addControl(const QString &name, QObject *control) { m_controls.add(name, control); }
+    QAction *menuItem(const QString &name) const;
+    void sendFrame(const QByteArray &frame);
+    void radioReconnectStep();
+
+    platform::ControlRegistry m_controls;
+    platform::DeferredCall *m_assembly = nullptr;
+    bool processingData = false;
+};
+
+// The open main window, or a new one.
+formMainWindow *formMainWindow();
+
+} // namespace formMainWindow

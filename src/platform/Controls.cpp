@@ -1,0 +1,147 @@
+#include "platform/Controls.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace platform {
+
+QColor rgb(quint32 value)
+{
+    return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+BevelButton::BevelButton(QWidget *parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void BevelButton::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+void BevelButton::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void BevelButton::setHasBackgroundColor(bool on)
+{
+    m_hasBackgroundColor = on;
+    update();
+}
+
+void BevelButton::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void BevelButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+
+    if (m_hasBackgroundColor) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.setBrush(isDown() ? m_backgroundColor.darker(115) : m_backgroundColor);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    }
+
+    if (!m_picture.isNull())
+        painter.drawPixmap(0, 0, m_picture);
+
+    painter.setPen(isEnabled() ? m_textColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+Oval::Oval(QWidget *parent) : QWidget(parent) {}
+
+void Oval::setBorderColor(const QColor &color)
+{
+    m_borderColor = color;
+    update();
+}
+
+void Oval::setFillColor(const QColor &color)
+{
+    m_fillColor = color;
+    update();
+}
+
+void Oval::setBorderWidth(int width)
+{
+    m_borderWidth = width;
+    update();
+}
+
+void Oval::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_borderWidth / 2.0;
+    painter.setPen(m_borderWidth > 0 ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
+    painter.setBrush(m_fillColor);
+    painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+}
+
+RadioGroup::RadioGroup(const QStringList &choices, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto *button = new QRadioButton(choices.at(i), this);
+        m_group.addButton(button, i);
+        layout->addWidget(button);
+    }
+    connect(&m_group, &QButtonGroup::idClicked, this, &RadioGroup::selectionChanged);
+}
+
+qint64 RadioGroup::selectedIndex() const
+{
+    return m_group.checkedId();
+}
+
+void RadioGroup::setSelectedIndex(qint64 index)
+{
+    QAbstractButton *button = m_group.button(int(index));
+    if (!button) {
+        // An index with no choice selects nothing, as a hand-edited link type may ask.
+        const bool exclusive = m_group.exclusive();
+        m_group.setExclusive(false);
+        for (QAbstractButton *b : m_group.buttons())
+            b->setChecked(false);
+        m_group.setExclusive(exclusive);
+        return;
+    }
+    if (!button->isChecked()) {
+        button->setChecked(true);
+        emit selectionChanged(int(index));
+    }
+}
+
+QAbstractButton *RadioGroup::choice(int index) const
+{
+    return m_group.button(index);
+}
+
+} // namespace platform

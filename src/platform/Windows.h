@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <stdexcept>
+
+namespace platform {
+
+// Raised when a control or window is looked up as the wrong kind, or is missing.
+class TypeMismatch : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+struct ControlInfo
+{
+    QString kind;
+    QString name;
+    int width = 0;
+};
+
+// The named controls and components of one window, in creation order.
+class ControlRegistry
+{
+public:
+    void add(const QString &name, QObject *control);
+    QObject *find(const QString &name) const;
+    QList<QObject *> all() const;
+    QList<ControlInfo> list() const;
+
+    template<class T>
+    T *get(const QString &name) const
+    {
+        T *typed = qobject_cast<T *>(find(name));
+        if (!typed)
+            throw TypeMismatch("no control of the expected kind named " + name.toStdString());
+        return typed;
+    }
+
+private:
+    QList<QPointer<QObject>> m_controls;
+};
+
+QString controlKind(const QObject *control);
+
+// The open instance of a window class, by qualified name. A window that has closed is
+// never returned, even before Qt has deleted it.
+QWidget *openWindow(const QString &qualifiedName);
+void registerWindow(const QString &qualifiedName, QWidget *window);
+void windowClosed(QWidget *window);
+
+// Shared by every window accessor: the open instance, or a new one.
+template<class W>
+W *implicitInstance(const QString &qualifiedName)
+{
+    QWidget *window = openWindow(qualifiedName);
+    if (!window) {
+        window = new W();
+        registerWindow(qualifiedName, window);
+    }
+    W *typed = qobject_cast<W *>(window);
+    if (!typed)
+        throw TypeMismatch("window " + qualifiedName.toStdString() + " is of another class");
+    typed->implicitInstance = QPointer<W>(typed);
+    return typed;
+}
+
+} // namespace platform

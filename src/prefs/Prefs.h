@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// A preference value is kept exactly as the JSON parser yields it, so that members a
+// person added by hand (fractions, booleans, arrays, objects) survive every save.
+// "Nothing" is a missing key or JSON null.
+using PrefValue = QJsonValue;
+
+bool isNothing(const PrefValue &value);
+QString toText(const PrefValue &value);
+qint64 toInt64(const PrefValue &value);
+
+// Raised by Load when the file system refuses the folder or the file; the text names it.
+class PrefsFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Prefs
+{
+public:
+    class Ref
+    {
+    public:
+        Ref(Prefs &prefs, QString key) : m_prefs(prefs), m_key(std::move(key)) {}
+        operator PrefValue() const { return m_prefs.Get(m_key); }
+        Ref &operator=(const PrefValue &value)
+        {
+            m_prefs.Set(m_key, value);
+            return *this;
+        }
+        PrefValue value() const { return m_prefs.Get(m_key); }
+        QString text() const { return toText(value()); }
+        qint64 int64() const { return toInt64(value()); }
+        bool isNothing() const { return ::isNothing(value()); }
+
+    private:
+        Prefs &m_prefs;
+        QString m_key;
+    };
+
+    explicit Prefs(const QString &appName);
+    virtual ~Prefs() = default;
+
+    virtual PrefValue Get(const QString &key) const;
+    virtual bool Load();
+    Ref operator[](const QString &key) { return Ref(*this, key); }
+    PrefValue operator[](const QString &key) const { return Get(key); }
+    virtual bool Save();
+    virtual void Set(const QString &key, const PrefValue &value);
+
+    // Where the file is, once Load has run; empty before.
+    QString fileName() const { return mPreferencesFile.value_or(QString()); }
+
+private:
+    QString mAppName;
+    QJsonObject mPreferences;
+    std::optional<QString> mPreferencesFile;
+};
+
+namespace AppPreferences {
+
+extern std::unique_ptr<Prefs> Preferences;
+void Initialise(const QString &appName);
+
+} // namespace AppPreferences
+
+// The one store, for code that runs after start-up has made it.
+Prefs &prefs();

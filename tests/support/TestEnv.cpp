@@ -1,0 +1,39 @@
+#include "support/TestEnv.h"
+
+#include <QDir>
+
+#include "platform/Messages.h"
+
+TempHome::TempHome() : m_oldHome(qgetenv("HOME")), m_oldData(qgetenv("XDG_DATA_HOME"))
+{
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/share")).toLocal8Bit());
+}
+
+TempHome::~TempHome()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_DATA_HOME", m_oldData);
+}
+
+QString TempHome::prefsFolder() const
+{
+    return m_dir.path() + QStringLiteral("/share/Tolvane");
+}
+
+QString TempHome::prefsFile() const
+{
+    return prefsFolder() + QStringLiteral("/Tolvane.prefs");
+}
+
+MessageRecorder::MessageRecorder()
+{
+    platform::setMessageAnswerForTesting([this](const QString &text) { messages.append(text); });
+    platform::setBeepHookForTesting([this] { ++beeps; });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    platform::setMessageAnswerForTesting({});
+    platform::setBeepHookForTesting({});
+}

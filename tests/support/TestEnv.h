@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A home of its own for one test case: the preferences land in it and nowhere else.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return m_dir.path(); }
+    // Where the program keeps its preferences file inside this home.
+    QString prefsFolder() const;
+    QString prefsFile() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    QByteArray m_oldData;
+};
+
+// Answers every modal message box at once and keeps its text.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    QStringList messages;
+    int beeps = 0;
+};
