@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -34,6 +35,8 @@ private slots:
     void fonts();
     void textFields();
     void window();
+    void buttonPicture_data();
+    void buttonPicture();
 
 private:
     QWidget *widget(const QString &name) const { return qobject_cast<QWidget *>(m_window->control(name)); }
@@ -318,6 +321,42 @@ void tst_Layout::window()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+void tst_Layout::buttonPicture_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<QRect>("painted");  // in the picture
+    QTest::addColumn<QPoint>("inside");  // on the button
+    QTest::addColumn<QPoint>("outside");
+
+    // A bar as the display paints it: the picture is as large as the button.
+    QTest::newRow("button-sized bar") << QSize(60, 22) << QRect(0, 3, 56, 17) << QPoint(2, 5) << QPoint(58, 1);
+    QTest::newRow("small picture, centred") << QSize(20, 10) << QRect(0, 0, 20, 10) << QPoint(21, 7)
+                                            << QPoint(5, 11);
+}
+
+void tst_Layout::buttonPicture()
+{
+    QFETCH(QSize, pictureSize);
+    QFETCH(QRect, painted);
+    QFETCH(QPoint, inside);
+    QFETCH(QPoint, outside);
+
+    platform::BevelButton button;
+    button.resize(60, 22);
+    QPixmap picture(pictureSize);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(painted, QColor(0x00, 0xFF, 0x00));
+    }
+    button.setPicture(picture);
+
+    const QImage image = button.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.pixelColor(inside * ratio), QColor(0x00, 0xFF, 0x00));
+    QVERIFY(image.pixelColor(outside * ratio) != QColor(0x00, 0xFF, 0x00));
 }
 
 QTEST_MAIN(tst_Layout)
