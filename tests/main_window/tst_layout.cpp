@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "app/MainMenuBar.h"
@@ -316,6 +317,12 @@ void tst_Layout::window()
     m_window->resize(500, 400);
     QCOMPARE(m_window->size(), size);
     QCOMPARE(m_window->centralWidget()->size(), QSize(334, 189));
+
+    // It opens in the middle of the main screen, give or take the frame that the platform
+    // adds once the window is shown.
+    const QPoint offCentre =
+        m_window->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QStringLiteral("off by %1, %2").arg(offCentre.x()).arg(offCentre.y())));
 
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));

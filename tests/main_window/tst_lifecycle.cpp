@@ -40,7 +40,7 @@ QVariantMap stateOf(const Window *w)
 void ensureNamedMenuItems()
 {
     class MainMenuBar *bar = MainMenuBar();
-    if (bar->findChild<QMenu *>(QStringLiteral("FileMenu")))
+    if (!bar->actions().isEmpty())
         return;
     const QList<QPair<QString, QStringList>> menus{
         {QStringLiteral("FileMenu"), {"FileSettings", "FileBandSettings", "FileQuit"}},
