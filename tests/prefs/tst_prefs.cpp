@@ -245,23 +245,30 @@ void tst_Prefs::lockedFileIsNotReplaced()
 
 void tst_Prefs::unreadableFileIsNeverOverwritten_data()
 {
-    QTest::addColumn<bool>("directory");  // a folder where the file should be, else a file nobody may read
-    QTest::newRow("folder in place of the file") << true;
-    QTest::newRow("file without read permission") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("folder in place of the file") << "folder";
+    QTest::newRow("file without read permission") << "no read permission";
+    QTest::newRow("damaged file whose backup cannot be written") << "backup blocked";
 }
 
+// Whatever keeps the store from seeing the file's settings also keeps it from writing over them.
 void tst_Prefs::unreadableFileIsNeverOverwritten()
 {
-    QFETCH(bool, directory);
-    if (!directory && geteuid() == 0)
+    QFETCH(QString, how);
+    if (how == QLatin1String("no read permission") && geteuid() == 0)
         QSKIP("root reads any file");
     TempHome home;
-    const QByteArray original = R"({"AntennaIP": "10.0.0.5"})";
-    if (directory) {
+    const QByteArray original = how == QLatin1String("backup blocked") ? QByteArray(R"({"AntennaIP": "10.0.)")
+                                                                      : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
+    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(home.prefsFile()));
     } else {
         writeFile(home.prefsFile(), original);
-        QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
+        if (how == QLatin1String("no read permission"))
+            QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
+        else
+            QVERIFY(QDir().mkpath(backup));
     }
 
     Prefs store(QStringLiteral("Tolvane"));
@@ -276,13 +283,13 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     QCOMPARE(store[QStringLiteral("Top")].int64(), 50);
 
     QCOMPARE(store.Save(), false);
-    if (directory) {
+    if (how == QLatin1String("folder")) {
         QVERIFY(QFileInfo(home.prefsFile()).isDir());
     } else {
         QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(home.prefsFile()), original);
     }
-    QVERIFY(!QFileInfo::exists(home.prefsFile() + QStringLiteral(".bak")));
+    QCOMPARE(QFileInfo(backup).isFile(), false);
 }
 
 void tst_Prefs::folderThatCannotBeMade_data()
@@ -332,6 +339,8 @@ void tst_Prefs::readerConversions_data()
                                        << max;
     QTest::newRow("integer") << QJsonValue(qint64(14200)) << QStringLiteral("14200") << qint64(14200);
     QTest::newRow("negative integer") << QJsonValue(qint64(-1)) << QStringLiteral("-1") << qint64(-1);
+    QTest::newRow("integer past double precision") << QJsonValue(qint64(9007199254740993))
+                                                   << QStringLiteral("9007199254740993") << qint64(9007199254740993);
     QTest::newRow("largest integer") << QJsonValue(max) << QStringLiteral("9223372036854775807") << max;
     QTest::newRow("smallest integer") << QJsonValue(min) << QStringLiteral("-9223372036854775808") << min;
     QTest::newRow("fraction") << QJsonValue(14.75) << QStringLiteral("14.75") << qint64(14);
