@@ -66,11 +66,13 @@ void MainMenuBar::build(const QString &menuName, const QString &name, const QStr
 
     auto *action = new QAction();
     action->setObjectName(name);
-    action->setText(caption);
-    action->setVisible(true);
+    // The caption "-" marks a separator; Qt would draw a separator's text as a section title.
     if (kind == Kind::Separator)
         action->setSeparator(true);
     else
+        action->setText(caption);
+    action->setVisible(true);
+    if (kind != Kind::Separator)
         action->setShortcut(shortcut ? QKeySequence(QString::fromLatin1(shortcut)) : QKeySequence());
 
     // Looked up again for every item, so an item always lands in the menu the bar holds now.

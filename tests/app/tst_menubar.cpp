@@ -84,7 +84,8 @@ void tst_MenuBar::items()
     QAction *item = MainMenuBar()->item(name);
     QVERIFY(item);
     QCOMPARE(MainMenuBar()->item(menu)->menu()->actions().at(position), item);
-    QCOMPARE(item->text(), caption);
+    // A separator is drawn as a line, with no text that a style could show as a title.
+    QCOMPARE(item->text(), separator ? QString() : caption);
     QCOMPARE(item->shortcut(), shortcut);
     QCOMPARE(item->isSeparator(), separator);
     QVERIFY(item->isVisible());
