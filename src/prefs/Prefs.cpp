@@ -143,15 +143,11 @@ bool Prefs::Load()
         return false;
 
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (input.open(QIODevice::ReadOnly))
+        text = input.readAll();
+    if (!input.isOpen() || input.error() != QFileDevice::NoError) {
         // What the map holds now is not what the file holds: never write it over the file.
-        mFileUnsafe = true;
-        fail(QStringLiteral("The preferences file \"%1\" could not be read (%2). It is left as it is, "
-                            "and changes made now will not be saved.")
-                 .arg(nativePath(file), input.errorString()));
-    }
-    const QByteArray text = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
         mFileUnsafe = true;
         fail(QStringLiteral("The preferences file \"%1\" could not be read (%2). It is left as it is, "
                             "and changes made now will not be saved.")
