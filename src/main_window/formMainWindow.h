@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "main_window/Components.h"
+#include "main_window/Protocol.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
 #include "platform/Windows.h"
@@ -157,7 +158,7 @@ public:
     qint64 RadioFreq = 0;
     qint64 Frequency = 0;
     QString NewDir;
-    QByteArray Antennabuffer;  // one received byte per element, oldest first
+    protocol::ReplyBuffer Antennabuffer;  // received bytes, oldest first, until framed
     qint64 TrackFlag = -1;
     QDateTime tsAntennaLast;   // null until the window opens
 
