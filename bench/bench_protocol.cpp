@@ -33,7 +33,8 @@ void BM_AssembleBurst(benchmark::State &state)
     const qsizetype chunk = state.range(0);
 
     for (auto _ : state) {
-        protocol::ReplyBuffer buffer;
+        QByteArray held;
+        protocol::ReplyBuffer buffer(held);
         for (qsizetype at = 0; at < burst.size(); at += chunk)
             buffer.append(burst.mid(at, chunk));
         const QList<QByteArray> frames = buffer.takeFrames();

@@ -194,7 +194,7 @@ void formMainWindow::Shutdown()
 
 void formMainWindow::AntennaSocket1_DataAvailable(QTcpSocket *socket)
 {
-    Antennabuffer.append(socket->readAll());
+    protocol::ReplyBuffer(Antennabuffer).append(socket->readAll());
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
@@ -202,7 +202,7 @@ void formMainWindow::AntennaSocket1_DataAvailable(QTcpSocket *socket)
 
 void formMainWindow::AntennaSerial1_DataReceived(QSerialPort *serial)
 {
-    Antennabuffer.append(serial->readAll());
+    protocol::ReplyBuffer(Antennabuffer).append(serial->readAll());
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
@@ -222,7 +222,7 @@ void formMainWindow::myProcessingMethodAntenna()
         ~ClearOnExit() { flag = false; }
     } clear{processingData};
 
-    const QList<QByteArray> frames = Antennabuffer.takeFrames();
+    const QList<QByteArray> frames = protocol::ReplyBuffer(Antennabuffer).takeFrames();
     for (const QByteArray &frame : frames)
         ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
 }

@@ -42,24 +42,25 @@ struct StatusReply
 // One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
 StatusReply decodeReply(const QString &hexReply);
 
-// Receive framing: bytes in, complete frames (each cut at its first 0D) out. Bounded:
-// at most MaxPending bytes after the last 0D and MaxHeld bytes in all, oldest dropped
-// (whole frames where frames are dropped).
+// Receive framing over a byte buffer that its owner keeps (the window's Antennabuffer):
+// bytes in, complete frames (each cut at its first 0D) out. Bounded: at most MaxPending
+// bytes after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where
+// frames are dropped).
 class ReplyBuffer
 {
 public:
     static constexpr qsizetype MaxPending = 4096;
     static constexpr qsizetype MaxHeld = 64 * 1024;
 
+    explicit ReplyBuffer(QByteArray &bytes) : m_bytes(bytes) {}
+
     void append(const QByteArray &bytes);
     // Every complete frame held, oldest first, 0D included; bytes after the last 0D stay.
     QList<QByteArray> takeFrames();
     const QByteArray &pending() const { return m_bytes; }
-    bool isEmpty() const { return m_bytes.isEmpty(); }
-    qsizetype size() const { return m_bytes.size(); }
 
 private:
-    QByteArray m_bytes;
+    QByteArray &m_bytes;
 };
 
 } // namespace protocol

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include "main_window/Components.h"
-#include "main_window/Protocol.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
 #include "platform/Windows.h"
@@ -158,7 +157,7 @@ public:
     qint64 RadioFreq = 0;
     qint64 Frequency = 0;
     QString NewDir;
-    protocol::ReplyBuffer Antennabuffer;  // received bytes, oldest first, until framed
+    QByteArray Antennabuffer;  // one received byte per element, oldest first
     qint64 TrackFlag = -1;
     QDateTime tsAntennaLast;   // null until the window opens
 

@@ -238,7 +238,8 @@ void tst_Protocol::framing()
     QFETCH(QList<QByteArray>, frames);
     QFETCH(QByteArray, left);
 
-    ReplyBuffer buffer;
+    QByteArray held;
+    ReplyBuffer buffer(held);
     buffer.append(received);
     QCOMPARE(buffer.takeFrames(), frames);
     QCOMPARE(buffer.pending(), left);
@@ -248,7 +249,8 @@ void tst_Protocol::framing()
 
 void tst_Protocol::framingAcrossChunks()
 {
-    ReplyBuffer buffer;
+    QByteArray held;
+    ReplyBuffer buffer(held);
     buffer.append(QByteArray::fromHex("3F4100 15"));
     QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
     buffer.append(QByteArray::fromHex("AAE0 00 84 0D 3F"));
@@ -258,14 +260,15 @@ void tst_Protocol::framingAcrossChunks()
 
 void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
 {
-    ReplyBuffer buffer;
+    QByteArray held;
+    ReplyBuffer buffer(held);
     QByteArray noise;
     for (int i = 0; i < 5000; ++i)
         noise.append(char('A' + i % 26));
     // In two pieces, so the bound holds across appends as well as within one.
     buffer.append(noise.left(3000));
     buffer.append(noise.mid(3000));
-    QCOMPARE(buffer.size(), ReplyBuffer::MaxPending);
+    QCOMPARE(held.size(), ReplyBuffer::MaxPending);
     QCOMPARE(buffer.pending(), noise.right(ReplyBuffer::MaxPending));
 
     buffer.append(QByteArray::fromHex("0D"));
@@ -276,11 +279,12 @@ void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
 
 void tst_Protocol::boundKeepsCompleteFrames()
 {
-    ReplyBuffer buffer;
+    QByteArray held;
+    ReplyBuffer buffer(held);
     const QByteArray reply = QByteArray::fromHex("3F410015AAE000840D");
     buffer.append(reply);
     buffer.append(QByteArray(5000, 'x'));
-    QCOMPARE(buffer.size(), reply.size() + ReplyBuffer::MaxPending);
+    QCOMPARE(held.size(), reply.size() + ReplyBuffer::MaxPending);
     QCOMPARE(buffer.takeFrames(), QList<QByteArray>{reply});
     QCOMPARE(buffer.pending(), QByteArray(ReplyBuffer::MaxPending, 'x'));
 }
@@ -289,12 +293,13 @@ void tst_Protocol::heldFramesAreBoundedWhole()
 {
     // A peer that never pauses long enough for assembly: only whole frames are dropped,
     // oldest first, so no reply is ever decoded from a cut-off front.
-    ReplyBuffer buffer;
+    QByteArray held;
+    ReplyBuffer buffer(held);
     const int count = 20000;
     for (int i = 0; i < count; ++i)
         buffer.append(QByteArray::number(i).rightJustified(5, '0') + '\r');
     buffer.append("tail");
-    QVERIFY(buffer.size() <= ReplyBuffer::MaxHeld);
+    QVERIFY(held.size() <= ReplyBuffer::MaxHeld);
 
     const QList<QByteArray> frames = buffer.takeFrames();
     QVERIFY(frames.size() >= (ReplyBuffer::MaxHeld - 4) / 6 - 1);
