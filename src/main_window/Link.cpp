@@ -100,8 +100,11 @@ void formMainWindow::CreateControls1()
         serial->setFlowControl(QSerialPort::NoFlowControl);
         connect(serial, &QSerialPort::readyRead, this, [this, serial] { AntennaSerial1_DataReceived(serial); });
         // An unplugged adapter: close the port so that nothing writes into a dead device.
+        // A hung-up tty reads as end of file, which comes as a read error, again and again
+        // for as long as the port stays open.
         connect(serial, &QSerialPort::errorOccurred, this, [serial](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ResourceError && serial->isOpen()) {
+            const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+            if (gone && serial->isOpen()) {
                 serial->close();
                 serial->DeviceName.clear();
             }
