@@ -162,14 +162,16 @@ void formMainWindow::StartUP()
         }
 
         if (serial->isOpen() && device && serial->DeviceName == deviceName) {
-            serial->setBaudRate(baud);
+            if (baud > 0)
+                serial->setBaudRate(baud);
         } else {
             if (serial->isOpen()) {
                 serial->close();
                 serial->DeviceName.clear();
             }
             bool opened = false;
-            if (device) {
+            // A baud rate of 0 would hang the line up rather than open it.
+            if (device && baud > 0) {
                 serial->setPortName(device->location);
                 serial->setBaudRate(baud);
                 opened = serial->open(QIODevice::ReadWrite);

@@ -563,18 +563,27 @@ void tst_Link::serialSendersFollowTheLinkType()
 void tst_Link::serialDeviceThatCannotBeOpened_data()
 {
     QTest::addColumn<QString>("location");  // empty: not in the device list at all
-    QTest::newRow("missing") << QString();
-    QTest::newRow("listed but gone") << QStringLiteral("/nonexistent/ttyTolvane");
+    QTest::addColumn<QString>("baud");
+    QTest::newRow("missing") << QString() << "9600";
+    QTest::newRow("listed but gone") << QStringLiteral("/nonexistent/ttyTolvane") << "9600";
+    QTest::newRow("baud rate that is no number") << QStringLiteral("pty") << "fast";
 }
 
 void tst_Link::serialDeviceThatCannotBeOpened()
 {
     QFETCH(QString, location);
+    QFETCH(QString, baud);
     const QString name = QStringLiteral("ttyTolvaneGone");
-    if (!location.isEmpty())
+    std::unique_ptr<PtyPair> pty;
+    if (location == QLatin1StringView("pty")) {
+        pty = std::make_unique<PtyPair>(name);
+        QVERIFY(pty->isValid());
+    } else if (!location.isEmpty()) {
         platform::addSerialDeviceForTesting(name, location);
+    }
     prefs()[PrefKeys::AntennaComType] = 1;
     prefs()[PrefKeys::AntennaSerialPort] = name;
+    prefs()[PrefKeys::AntennaSerialBaud] = baud;
     m_window = std::make_unique<Window>();
     platform::removeSerialDeviceForTesting(name);
 
