@@ -1,0 +1,234 @@
+// Any bytes from the controller, in any chunks: framed by the receive buffer, decoded, and
+// shown by the real window. The frames must be exactly what the stream holds between
+// carriage returns (only ever losing the oldest bytes under the buffer's bounds), and
+// every decode must match the reply layout read straight from the frame's bytes.
+//
+// Input: byte 0 sets the largest chunk (1 to 256 bytes), byte 1 seeds the chunk sizes and
+// the points where the assembly runs, byte 2 how rarely it runs (after one chunk in 2^n,
+// n = 0 to 15), byte 3 repeats the stream (0xF0 and up: 2 to 65536 times, up to 80 KiB, to
+// reach the buffer's bounds), byte 4 sets the radio's frequency for the follow rule (0:
+// none); the rest is the stream. Streams beyond 1 KiB go through the framing only: their
+// frames are no different, and decoding thousands of them would slow the search.
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "main_window/Protocol.h"
+#include "main_window/formMainWindow.h"
+#include "platform/Controls.h"
+#include "platform/Messages.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+
+namespace {
+
+constexpr char FrameEnd = '\r';
+constexpr qsizetype MaxStream = 80 * 1024;
+constexpr qsizetype MaxDecodedStream = 1024;
+
+std::unique_ptr<QApplication> application;
+std::unique_ptr<formMainWindow::Window> window;
+
+[[noreturn]] void failed(const char *what)
+{
+    std::fprintf(stderr, "fuzz_reply: %s\n", what);
+    std::abort();
+}
+
+void require(bool condition, const char *what)
+{
+    if (!condition)
+        failed(what);
+}
+
+// The reply layout as the controller documents it, read from the bytes themselves.
+struct Expected
+{
+    qint64 kHz = 0;
+    bool moving = true;
+    int directionCode = 0;
+    qint64 trackFlag = 0;
+};
+
+Expected expectedFor(const QByteArray &frame)
+{
+    const auto byte = [&](qsizetype number) { return quint8(frame.at(number - 1)); };
+    Expected e;
+    quint32 tensOfHz = 0;
+    for (qsizetype number = 4; number <= 6 && number <= frame.size(); ++number)
+        tensOfHz = tensOfHz << 8 | byte(number);
+    e.kHz = tensOfHz / 100;
+    e.moving = frame.size() < 7 || byte(7) != 0;
+    const quint8 status = frame.size() >= 8 ? byte(8) : 0;
+    e.directionCode = (status & 0xE0) >> 5;
+    e.trackFlag = (status & 0x04) >> 2;
+    return e;
+}
+
+std::optional<QString> directionOf(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("Normal");
+    case 2: return QStringLiteral("180");
+    case 3: return QStringLiteral("34");
+    case 4: return QStringLiteral("BID");
+    default: return std::nullopt;
+    }
+}
+
+class Chooser
+{
+public:
+    explicit Chooser(quint8 seed) : m_state(0x9E3779B9u ^ seed) {}
+    quint32 next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+
+private:
+    quint32 m_state;
+};
+
+void checkDecode(const QByteArray &frame)
+{
+    const Expected e = expectedFor(frame);
+    const protocol::StatusReply reply = protocol::decodeReply(QString::fromLatin1(frame.toHex()));
+    require(reply.frequencyKHz == e.kHz, "decoded frequency differs from bytes 4-6");
+    require(reply.moving == e.moving, "decoded motion differs from byte 7");
+    require(reply.direction == directionOf(e.directionCode), "decoded direction differs from byte 8");
+    require(reply.trackFlag == e.trackFlag, "decoded tracking bit differs from byte 8");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    application = std::make_unique<QApplication>(*argc, *argv);
+    platform::setMessageAnswerForTesting([](const QString &) {});
+    platform::setBeepHookForTesting([] {});
+
+    // No address and no file: the window opens no link and writes no preferences.
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
+    prefs()[PrefKeys::AntennaComType] = 0;
+    prefs()[PrefKeys::AntennaIP] = QString();
+    prefs()[PrefKeys::AntennaPort] = QString();
+    window = std::make_unique<formMainWindow::Window>();
+    window->AntennaStatusUpdated()->stop();
+    std::atexit([] {
+        window.reset();
+        application.reset();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    const int maxChunk = data[0] + 1;
+    Chooser choose(data[1]);
+    const quint32 assemblyMask = (1u << (data[2] & 0x0F)) - 1;
+    const QByteArray once(reinterpret_cast<const char *>(data + 5), qsizetype(size - 5));
+    QByteArray stream = once;
+    if (data[3] >= 0xF0 && !once.isEmpty()) {
+        const qsizetype times = qMin<qsizetype>(qsizetype(1) << (data[3] - 0xEF), MaxStream / once.size());
+        stream = once.repeated(qMax<qsizetype>(times, 1));
+    }
+    const bool decoded = stream.size() <= MaxDecodedStream;
+
+    // Everything between carriage returns, in order, each with its 0D.
+    QList<QByteArray> segments;
+    for (qsizetype start = 0, end; (end = stream.indexOf(FrameEnd, start)) >= 0; start = end + 1)
+        segments.append(stream.mid(start, end - start + 1));
+
+    // A fresh window state for each input, as after the window's opening.
+    window->Antennabuffer.clear();
+    window->Frequency = 0;
+    window->Direction.clear();
+    window->NewDir.clear();
+    window->TrackFlag = -1;
+    window->RadioFreq = data[4] ? 14180 + data[4] % 41 : 0;
+
+    QByteArray held;
+    protocol::ReplyBuffer buffer(held);
+    QList<QByteArray> frames;
+    QString direction;
+    QString newDir;
+
+    const auto assemble = [&] {
+        const QList<QByteArray> taken = buffer.takeFrames();
+        require(!held.contains(FrameEnd), "a complete frame stayed in the buffer");
+        if (decoded) {
+            window->myProcessingMethodAntenna();
+            require(window->Antennabuffer == held, "the window's buffer differs from the framing's");
+        }
+
+        for (const QByteArray &frame : taken) {
+            require(frame.endsWith(FrameEnd) && frame.count(FrameEnd) == 1,
+                    "a frame is not cut at its one carriage return");
+            frames.append(frame);
+            if (!decoded)
+                continue;
+            checkDecode(frame);
+            if (const auto known = directionOf(expectedFor(frame).directionCode))
+                direction = *known;
+            if (newDir.isEmpty())
+                newDir = direction;
+        }
+        if (taken.isEmpty() || !decoded)
+            return;
+
+        const Expected last = expectedFor(taken.last());
+        require(window->Frequency == last.kHz, "window frequency is not the last reply's");
+        require(window->TrackFlag == last.trackFlag, "window tracking flag is not the last reply's");
+        require(window->Direction == direction, "window direction is not the last known one");
+        require(window->NewDir == newDir, "the requested direction is not the first one reported");
+        require(window->oTuning()->fillColor() == platform::rgb(last.moving ? 0xFF0000 : 0x00FF00),
+                "motion lamp does not follow byte 7");
+        static const QRegularExpression shown(QStringLiteral("^[0-9]*\\.[0-9]{3}$"));
+        const QString text = window->FreqLabel()->text();
+        require(shown.match(text).hasMatch(), "frequency is not shown as MHz with a point and three decimals");
+        require(qRound64(text.toDouble() * 1000) == last.kHz, "frequency shown is not the reply's");
+    };
+
+    for (qsizetype at = 0; at < stream.size();) {
+        const qsizetype length = qMin<qsizetype>(1 + choose.next() % maxChunk, stream.size() - at);
+        const QByteArray chunk = stream.mid(at, length);
+        at += length;
+        buffer.append(chunk);
+        if (decoded)
+            protocol::ReplyBuffer(window->Antennabuffer).append(chunk);
+
+        const qsizetype pending = held.size() - (held.lastIndexOf(FrameEnd) + 1);
+        require(pending <= protocol::ReplyBuffer::MaxPending, "bytes without a carriage return grew past the bound");
+        require(held.size() <= protocol::ReplyBuffer::MaxHeld, "the buffer grew past its bound");
+        // The assembly runs after a quiet moment, which may come after any chunk.
+        if ((choose.next() & assemblyMask) == 0)
+            assemble();
+    }
+    assemble();
+
+    // Frames come out in stream order; the bounds drop only the oldest bytes, so each frame
+    // is the end of its segment, and a stream too short to reach a bound loses nothing.
+    qsizetype next = 0;
+    for (const QByteArray &frame : frames) {
+        while (next < segments.size() && !segments.at(next).endsWith(frame))
+            ++next;
+        require(next < segments.size(), "a frame is not the end of a segment of the stream, in order");
+        ++next;
+    }
+    if (stream.size() <= protocol::ReplyBuffer::MaxPending)
+        require(frames == segments, "a short stream did not come out frame for frame");
+    return 0;
+}
