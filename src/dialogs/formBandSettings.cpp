@@ -93,7 +93,6 @@ void formBandSettings::CreateControls0()
     // The last column takes what the vertical scroll bar leaves, so no column is cut off.
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(BandColumn, list->width() * 35 / 100);
-    list->setColumnWidth(FrequencyColumn, list->width() * 65 / 100);
 
     addControl(QStringLiteral("SaveButton"), new QPushButton(this));
     QPushButton *save = SaveButton();
