@@ -25,18 +25,26 @@ const QStringList kBaudRows{
 constexpr int kBoxLeft = 20;
 constexpr int kBoxTop = 20;
 
+// The colours hold while a control is usable; a disabled one keeps the style's greyed
+// look, so that a switched-off address field reads as switched off.
+void setUsableColor(QPalette &palette, QPalette::ColorRole role, const QColor &color)
+{
+    palette.setColor(QPalette::Active, role, color);
+    palette.setColor(QPalette::Inactive, role, color);
+}
+
 void setLabelColor(QLabel *label)
 {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, platform::rgb(0x000000));
+    setUsableColor(palette, QPalette::WindowText, platform::rgb(0x000000));
     label->setPalette(palette);
 }
 
 void setFieldColors(QLineEdit *field)
 {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, platform::rgb(0xFFFFFF));
-    palette.setColor(QPalette::Text, platform::rgb(0x000000));
+    setUsableColor(palette, QPalette::Base, platform::rgb(0xFFFFFF));
+    setUsableColor(palette, QPalette::Text, platform::rgb(0x000000));
     field->setPalette(palette);
 }
 

@@ -205,6 +205,15 @@ void tst_Settings::layoutShape()
         QVERIFY(!button->autoDefault());
     }
 
+    for (QLabel *label : {dialog->lblIPorPort(), dialog->Label1(), dialog->Label2(), dialog->Label3(), dialog->Label4()})
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), platform::rgb(0x000000));
+    for (QLineEdit *field : {dialog->AntennaIP(), dialog->AntennaPort(), dialog->RadioIP()}) {
+        QCOMPARE(field->palette().color(QPalette::Active, QPalette::Base), platform::rgb(0xFFFFFF));
+        QCOMPARE(field->palette().color(QPalette::Active, QPalette::Text), platform::rgb(0x000000));
+        QVERIFY(field->hasFrame());
+        QVERIFY(!field->isReadOnly());
+    }
+
     QCOMPARE(dialog->DeviceListUpdator()->interval(), 500);
     QVERIFY(!dialog->DeviceListUpdator()->isSingleShot());
     QVERIFY(dialog->DeviceListUpdator()->isActive());
