@@ -1,8 +1,54 @@
 #include "main_window/formMainWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "app/MainMenuBar.h"
+#include "platform/Menus.h"
+#include "platform/Messages.h"
+#include "prefs/Prefs.h"
 
 namespace formMainWindow {
+
+namespace {
+
+std::function<void(class formMainWindow *)> &beforeOpeningHook()
+{
+    static std::function<void(class formMainWindow *)> hook;
+    return hook;
+}
+
+// The window opens in the middle of the main screen.
+void centreOnMainScreen(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+// Top-level menus are found by their own name or their menu's name, items by theirs.
+QAction *findMenuItem(const QList<QAction *> &actions, const QString &name)
+{
+    for (QAction *action : actions) {
+        auto *menu = action->menu<QMenu *>();
+        if (action->objectName() == name || (menu && menu->objectName() == name))
+            return action;
+        if (menu) {
+            if (QAction *found = findMenuItem(menu->actions(), name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 formMainWindow::formMainWindow() : QMainWindow(nullptr)
 {
@@ -10,10 +56,21 @@ formMainWindow::formMainWindow() : QMainWindow(nullptr)
     Layout();
     CreateControls();
     AddMenuHandlers(this);
+    if (beforeOpeningHook())
+        beforeOpeningHook()(this);
     Event_Opening();
+    centreOnMainScreen(this);
+    show();
 }
 
-formMainWindow::~formMainWindow() = default;
+formMainWindow::~formMainWindow()
+{
+    // The bar is the program's one instance and outlives every window; Qt would delete it
+    // along with the window that holds it.
+    QWidget *bar = menuWidget();
+    if (bar && bar == ::MainMenuBar())
+        bar->setParent(nullptr);
+}
 
 void formMainWindow::closeEvent(QCloseEvent *event)
 {
@@ -23,7 +80,17 @@ void formMainWindow::closeEvent(QCloseEvent *event)
         platform::windowClosed(this);
 }
 
-QAction *formMainWindow::menuItem(const QString &) const { return nullptr; }
+void formMainWindow::setBeforeOpeningHookForTesting(std::function<void(formMainWindow *)> hook)
+{
+    beforeOpeningHook() = std::move(hook);
+}
+
+QAction *formMainWindow::menuItem(const QString &name) const
+{
+    // menuWidget, unlike menuBar, never makes a bar of its own.
+    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+    return bar ? findMenuItem(bar->actions(), name) : nullptr;
+}
 QAction *formMainWindow::HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
 QAction *formMainWindow::EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }
 QAction *formMainWindow::EditSelectAll() const { return menuItem(QStringLiteral("EditSelectAll")); }
@@ -39,10 +106,44 @@ QAction *formMainWindow::FileQuit() const { return menuItem(QStringLiteral("File
 QAction *formMainWindow::FileBandSettings() const { return menuItem(QStringLiteral("FileBandSettings")); }
 QAction *formMainWindow::FileSettings() const { return menuItem(QStringLiteral("FileSettings")); }
 
-void formMainWindow::AddMenuHandlers(QObject *) {}
-void formMainWindow::Event_Closing() {}
-void formMainWindow::Event_Opening() {}
-bool formMainWindow::FileQuit_Action() { return true; }
+void formMainWindow::AddMenuHandlers(QObject *target)
+{
+    if (!target)
+        return;
+    auto *window = qobject_cast<class formMainWindow *>(target);
+    if (!window)
+        throw platform::TypeMismatch("menu handlers need a main window as their target");
+    const QPointer<class formMainWindow> owner(window);
+    platform::addMenuHandler(this, QStringLiteral("FileQuit"), [owner] { return owner && owner->FileQuit_Action(); });
+    platform::addMenuHandler(this, QStringLiteral("FileSettings"), [owner] { return owner && owner->FileSettings_Action(); });
+    platform::addMenuHandler(this, QStringLiteral("FileBandSettings"), [owner] { return owner && owner->FileBandSettings_Action(); });
+}
+
+void formMainWindow::Event_Closing()
+{
+    // Only the radio link ends with the window; the controller link and the status timer
+    // are left as they are. The radio socket may not have been made yet.
+    auto *radio = qobject_cast<_wrapper_Radio *>(control(QStringLiteral("Radio")));
+    if (radio && radio->state() == QAbstractSocket::ConnectedState)
+        radio->disconnectFromHost();
+}
+
+void formMainWindow::Event_Opening()
+{
+    // Far in the past, so that the link lamp shows the link as stale until the controller
+    // first answers.
+    tsAntennaLast = QDateTime(QDate(1970, 1, 1), QTime(1, 1, 1));
+    StartUP();
+}
+
+bool formMainWindow::FileQuit_Action()
+{
+    // The platform's quit item goes on to close the windows and quit once this returns.
+    if (!prefs().Save())
+        platform::showMessage(QStringLiteral("Error Saving Preferences!"));
+    return true;
+}
+
 bool formMainWindow::FileSettings_Action() { return true; }
 bool formMainWindow::FileBandSettings_Action() { return true; }
 

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include "main_window/Components.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
@@ -150,6 +152,10 @@ public:
     // The radio's command port; tests point it at their own fake radio.
     static quint16 radioPort();
     static void setRadioPortForTesting(quint16 port);
+
+    // Runs on every new window once it is built and just before it opens, so tests can
+    // see the window as the opening handler finds it.
+    static void setBeforeOpeningHookForTesting(std::function<void(formMainWindow *)> hook);
 
     // State.
     qint64 CmdNbr = 0;

@@ -60,8 +60,12 @@ void BevelButton::paintEvent(QPaintEvent *)
         painter.drawControl(QStyle::CE_PushButtonBevel, option);
     }
 
-    if (!m_picture.isNull())
-        painter.drawPixmap(0, 0, m_picture);
+    // The picture sits in the middle of the face, under the caption.
+    if (!m_picture.isNull()) {
+        QRect target(QPoint(0, 0), m_picture.deviceIndependentSize().toSize());
+        target.moveCenter(rect().center());
+        painter.drawPixmap(target.topLeft(), m_picture);
+    }
 
     painter.setPen(isEnabled() ? m_textColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
