@@ -1,15 +1,90 @@
 #include "app/App.h"
 
+#include "app/MainMenuBar.h"
 #include "main_window/formMainWindow.h"
+#include "platform/Messages.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+
+#include <memory>
 
 App::App(int &argc, char **argv) : QApplication(argc, argv) {}
-void App::Event_Opening() {}
-App *app() { return qobject_cast<App *>(QCoreApplication::instance()); }
+
+void App::Event_Opening()
+{
+    app()->setQuitOnLastWindowClosed(true);
+    AppPreferences::Initialise(Name);
+
+    bool loaded = false;
+    try {
+        loaded = prefs().Load();
+    } catch (const PrefsFileError &error) {
+        // The store stays usable in memory; the store itself refuses to write over a file
+        // it could not read.
+        platform::showMessage(QString::fromStdString(error.what()));
+    }
+
+    if (!loaded) {
+        for (const auto &entry : PrefKeys::FirstRun)
+            std::visit([&entry](auto value) { prefs()[entry.key] = PrefValue(value); }, entry.value);
+    }
+
+    if (prefs()[PrefKeys::Radio].isNothing())
+        prefs()[PrefKeys::Radio] = PrefValue(PrefKeys::RadioOff);
+    for (const auto &band : PrefKeys::Bands) {
+        if (prefs()[band.key].isNothing())
+            prefs()[band.key] = PrefValue(band.defaultKHz);
+    }
+
+    if (!prefs().Save())
+        platform::showMessage(QStringLiteral("Error Saving Preferences!"));
+}
+
+App *app()
+{
+    return qobject_cast<App *>(QCoreApplication::instance());
+}
 
 int Main(int &argc, char **argv)
 {
-    App application(argc, argv);
-    application.Event_Opening();
+    EarlyStartup(argc, argv);
+    const std::unique_ptr<App> application(app());
+    application->Event_Opening();
+    LateStartup();
+    return application->exec();
+}
+
+void EarlyStartup(int &argc, char **argv)
+{
+    // Qt 6 scales for high-resolution displays and follows the dark appearance by itself,
+    // and registers its own classes; nothing to switch on here.
+    InitFileTypes();
+    NewAppInstance(argc, argv);
+    ApplicationAddMenuHandlers();
+}
+
+void InitFileTypes() {}
+
+void NewAppInstance(int &argc, char **argv)
+{
+    auto *application = new App(argc, argv);
+    application->setApplicationName(App::Name);
+    application->setApplicationVersion(App::Version);
+    // On macOS a menu bar without a parent is the application's own; elsewhere the main
+    // window takes this same bar as its own.
+    MainMenuBar();
+}
+
+// The application handles no menu item itself: the File items belong to the main window.
+void ApplicationAddMenuHandlers() {}
+
+void LateStartup()
+{
+    MakeDefaultView();
+}
+
+void MakeDefaultView()
+{
+    // The window stays open on its own; nobody needs to hold it.
     formMainWindow::formMainWindow();
-    return application.exec();
 }

@@ -1,16 +1,30 @@
 #pragma once
 
 #include <QApplication>
+#include <QLatin1StringView>
 
 class App : public QApplication
 {
     Q_OBJECT
 public:
     App(int &argc, char **argv);
+
+    // Makes the preferences store ready before any window reads it: load, fill in what
+    // is missing, save.
     void Event_Opening();
+
+    static constexpr QLatin1StringView Name{"Tolvane"};
+    static constexpr QLatin1StringView Version{"0.1.0"};
 };
 
 // The running application object.
 App *app();
 
+// The start-up steps, in the order Main runs them.
 int Main(int &argc, char **argv);
+void EarlyStartup(int &argc, char **argv);
+void InitFileTypes();
+void NewAppInstance(int &argc, char **argv);
+void ApplicationAddMenuHandlers();
+void LateStartup();
+void MakeDefaultView();

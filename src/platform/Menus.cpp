@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,25 +40,42 @@ MenuHandler handlerFor(QWidget *window, const QString &itemName)
     return {};
 }
 
+QLineEdit *focusedField()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (auto *field = qobject_cast<QLineEdit *>(focused))
+        return field;
+    if (auto *combo = qobject_cast<QComboBox *>(focused))
+        return combo->lineEdit();
+    return nullptr;
+}
+
 bool editFocusedField(const QString &itemName)
 {
-    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *field = focusedField();
     if (!field)
         return false;
-    if (itemName == QLatin1String("EditUndo"))
-        field->undo();
-    else if (itemName == QLatin1String("EditCut"))
-        field->cut();
-    else if (itemName == QLatin1String("EditCopy"))
+    // QLineEdit's own slots ignore read-only; a display field must not change from the menu.
+    const bool canChange = !field->isReadOnly();
+    if (itemName == QLatin1String("EditUndo")) {
+        if (canChange)
+            field->undo();
+    } else if (itemName == QLatin1String("EditCut")) {
+        if (canChange)
+            field->cut();
+    } else if (itemName == QLatin1String("EditCopy")) {
         field->copy();
-    else if (itemName == QLatin1String("EditPaste"))
-        field->paste();
-    else if (itemName == QLatin1String("EditClear"))
-        field->del();
-    else if (itemName == QLatin1String("EditSelectAll"))
+    } else if (itemName == QLatin1String("EditPaste")) {
+        if (canChange)
+            field->paste();
+    } else if (itemName == QLatin1String("EditClear")) {
+        if (canChange)
+            field->del();
+    } else if (itemName == QLatin1String("EditSelectAll")) {
         field->selectAll();
-    else
+    } else {
         return false;
+    }
     return true;
 }
 

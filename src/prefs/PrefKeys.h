@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 
 #include <array>
+#include <variant>
 
 // Every preference key, written once.
 namespace PrefKeys {
@@ -16,7 +17,24 @@ inline constexpr QLatin1StringView Top{"Top"};
 inline constexpr QLatin1StringView Left{"Left"};
 inline constexpr QLatin1StringView Radio{"Radio"};
 
-// The radio address that switches the radio link off.
+// What a start without a readable preferences file writes, in this order.
+struct FirstRunValue
+{
+    QLatin1StringView key;
+    std::variant<QLatin1StringView, qint64> value;  // a text or an integer
+};
+
+inline constexpr std::array<FirstRunValue, 7> FirstRun{{
+    {AntennaIP, QLatin1StringView("")},
+    {AntennaPort, QLatin1StringView("")},
+    {AntennaSerialPort, QLatin1StringView("")},
+    {AntennaSerialBaud, QLatin1StringView("")},
+    {AntennaComType, qint64(0)},
+    {Top, qint64(50)},
+    {Left, qint64(1)},
+}};
+
+// The radio address that switches the radio link off, and Radio's default.
 inline constexpr QLatin1StringView RadioOff{"0.0.0.0"};
 
 struct Band

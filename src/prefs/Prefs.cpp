@@ -1,18 +1,221 @@
 #include "prefs/Prefs.h"
 
-bool isNothing(const PrefValue &value) { return value.isNull() || value.isUndefined(); }
-QString toText(const PrefValue &value) { return value.toString(); }
-qint64 toInt64(const PrefValue &value) { return value.toInteger(); }
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+bool isNothing(const PrefValue &value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+namespace {
+
+// The exact value of a number that is whole and fits, without a detour through double.
+std::optional<qint64> wholeNumber(const PrefValue &value)
+{
+    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(sentinel);
+    if (whole != sentinel || value.toDouble() == -0x1p63)
+        return whole;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString toText(const PrefValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        if (const auto whole = wholeNumber(value))
+            return QString::number(*whole);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+qint64 clampToInt64(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number >= 0x1p63)
+        return std::numeric_limits<qint64>::max();
+    if (number < -0x1p63)
+        return std::numeric_limits<qint64>::min();
+    return qint64(number);  // truncates toward zero
+}
+
+// The leading whole number of a text, as a person would read "9600" or " -5 dB".
+qint64 leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    quint64 magnitude = 0;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const unsigned digit = text.at(i).unicode() - u'0';
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    return qint64(magnitude);
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw PrefsFileError(text.toStdString());
+}
+
+} // namespace
+
+qint64 toInt64(const PrefValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        // An integer read from the file keeps all 64 bits; only a fraction goes through double.
+        return wholeNumber(value).value_or(clampToInt64(value.toDouble()));
+    case QJsonValue::String:
+        return leadingNumber(value.toString());
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
 
 Prefs::Prefs(const QString &appName) : mAppName(appName) {}
-PrefValue Prefs::Get(const QString &key) const { return mPreferences.value(key); }
-bool Prefs::Load() { return false; }
-bool Prefs::Save() { return false; }
-void Prefs::Set(const QString &key, const PrefValue &value) { mPreferences.insert(key, value); }
+
+PrefValue Prefs::Get(const QString &key) const
+{
+    return mPreferences.value(key);
+}
+
+void Prefs::Set(const QString &key, const PrefValue &value)
+{
+    mPreferences.insert(key, value);
+}
+
+bool Prefs::Load()
+{
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataFolder.isEmpty())
+        fail(QStringLiteral("The folder for the preferences of %1 could not be found.").arg(mAppName));
+
+    const QString folder = QDir(dataFolder).filePath(mAppName);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        fail(QStringLiteral("The preferences folder \"%1\" could not be created.").arg(nativePath(folder)));
+
+    const QString file = QDir(folder).filePath(mAppName + QStringLiteral(".prefs"));
+    mPreferencesFile = file;
+    if (!QFileInfo::exists(file))
+        return false;
+
+    QFile input(file);
+    QByteArray text;
+    if (input.open(QIODevice::ReadOnly))
+        text = input.readAll();
+    if (!input.isOpen() || input.error() != QFileDevice::NoError) {
+        // What the map holds now is not what the file holds: never write it over the file.
+        mFileUnsafe = true;
+        fail(QStringLiteral("The preferences file \"%1\" could not be read (%2). It is left as it is, "
+                            "and changes made now will not be saved.")
+                 .arg(nativePath(file), input.errorString()));
+    }
+    input.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        keepDamagedFile(file, text);
+        return false;
+    }
+    mPreferences = document.object();
+    return true;
+}
+
+// A file that is not our JSON object may still hold settings someone typed by hand; the
+// start-up save would replace it, so its bytes go beside it first.
+void Prefs::keepDamagedFile(const QString &file, const QByteArray &text)
+{
+    const QString backup = file + QStringLiteral(".bak");
+    QSaveFile copy(backup);
+    if (copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size() && copy.commit())
+        return;
+    mFileUnsafe = true;
+    fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
+                        "It is left as it is, and changes made now will not be saved.")
+             .arg(nativePath(file), nativePath(backup), copy.errorString()));
+}
+
+bool Prefs::Save()
+{
+    if (!mPreferencesFile || mFileUnsafe)
+        return false;
+    const QString &file = *mPreferencesFile;
+
+    // A file the user has locked stays as it is, even for a process that could replace it.
+    const QFileInfo existing(file);
+    if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner))
+        return false;
+
+    QByteArray text = QJsonDocument(mPreferences).toJson(QJsonDocument::Indented);
+    while (text.endsWith('\n'))
+        text.chop(1);
+
+    // Written beside the old file and renamed over it, so a crash or a full disk never
+    // leaves a cut-off file behind.
+    QSaveFile output(file);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    if (output.write(text) != text.size())
+        return false;
+    return output.commit();
+}
 
 namespace AppPreferences {
+
 std::unique_ptr<Prefs> Preferences;
-void Initialise(const QString &appName) { Preferences = std::make_unique<Prefs>(appName); }
+
+void Initialise(const QString &appName)
+{
+    Preferences = std::make_unique<Prefs>(appName);
+}
+
 } // namespace AppPreferences
 
-Prefs &prefs() { return *AppPreferences::Preferences; }
+Prefs &prefs()
+{
+    return *AppPreferences::Preferences;
+}

@@ -61,9 +61,13 @@ public:
     QString fileName() const { return mPreferencesFile.value_or(QString()); }
 
 private:
+    void keepDamagedFile(const QString &file, const QByteArray &text);
+
     QString mAppName;
     QJsonObject mPreferences;
     std::optional<QString> mPreferencesFile;
+    // Set when the file could not be read or kept: saving would destroy settings we never saw.
+    bool mFileUnsafe = false;
 };
 
 namespace AppPreferences {

@@ -1,0 +1,303 @@
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "main_window/formMainWindow.h"
+#include "platform/Windows.h"
+#include "prefs/Prefs.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// The eighteen keys of a first start, as the program's documentation lists them.
+QJsonObject firstStart()
+{
+    return QJsonObject{
+        {"AntennaIP", ""},
+        {"AntennaPort", ""},
+        {"AntennaSerialPort", ""},
+        {"AntennaSerialBaud", ""},
+        {"AntennaComType", 0},
+        {"Top", 50},
+        {"Left", 1},
+        {"Radio", "0.0.0.0"},
+        {"Band80Frequency", 3650},
+        {"Band60Frequency", 5125},
+        {"Band40Frequency", 7150},
+        {"Band30Frequency", 10125},
+        {"Band20Frequency", 14200},
+        {"Band17Frequency", 18125},
+        {"Band15Frequency", 21200},
+        {"Band12Frequency", 24915},
+        {"Band10Frequency", 28300},
+        {"Band6Frequency", 50300},
+    };
+}
+
+// A station's own settings, every key present, plus one member no release knows.
+QJsonObject ownSettings()
+{
+    QJsonObject settings{
+        {"AntennaIP", "192.168.1.40"},
+        {"AntennaPort", "23"},
+        {"AntennaSerialPort", "ttyUSB0"},
+        {"AntennaSerialBaud", "19200"},
+        {"AntennaComType", 1},
+        {"Top", 120},
+        {"Left", 300},
+        {"Radio", "192.168.1.50"},
+        {"Callsign", "N0CALL"},
+    };
+    qint64 kHz = 3500;
+    for (const char *band : {"Band80Frequency", "Band60Frequency", "Band40Frequency", "Band30Frequency",
+                             "Band20Frequency", "Band17Frequency", "Band15Frequency", "Band12Frequency",
+                             "Band10Frequency", "Band6Frequency"}) {
+        settings.insert(QLatin1String(band), kHz);
+        kHz += 1111;
+    }
+    return settings;
+}
+
+// What every start fills in where it is missing, even after a good load.
+QJsonObject defaultsOnly()
+{
+    QJsonObject defaults = firstStart();
+    for (const char *key : {"AntennaIP", "AntennaPort", "AntennaSerialPort", "AntennaSerialBaud", "AntennaComType",
+                            "Top", "Left"})
+        defaults.remove(QLatin1String(key));
+    return defaults;
+}
+
+QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return object;
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+enum class Before { NoFolder, File, LockedFile, FolderInPlaceOfFile, FileInPlaceOfFolder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void applicationObject();
+    void openingDefaults_data();
+    void openingDefaults();
+    void secondStartRewritesSameFile();
+    void defaultViewIsTheMainWindow();
+};
+
+void tst_Startup::applicationObject()
+{
+    QVERIFY(app());
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tolvane"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("0.1.0"));
+    QVERIFY(MainMenuBar());
+    QVERIFY(MainMenuBar()->item(QStringLiteral("FileQuit")));
+
+    TempHome home;
+    MessageRecorder recorder;
+    app()->setQuitOnLastWindowClosed(false);
+    app()->Event_Opening();
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+}
+
+void tst_Startup::openingDefaults_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<QByteArray>("content");      // the preferences file before the start
+    QTest::addColumn<QJsonObject>("store");       // what the store holds after the opening handler
+    QTest::addColumn<bool>("written");            // the file then holds the store; otherwise it is untouched
+    QTest::addColumn<bool>("backup");             // the old content was kept as Tolvane.prefs.bak
+    QTest::addColumn<bool>("problemShown");       // a message names the file or folder that is in the way
+    QTest::addColumn<bool>("saveError");          // "Error Saving Preferences!" shown once
+
+    const QJsonValue missing(QJsonValue::Undefined);
+    const QByteArray invalid = R"({"AntennaIP": "192.168.1.40", "AntennaPo)";
+
+    QTest::newRow("first start, no folder")
+        << Before::NoFolder << QByteArray() << firstStart() << true << false << false << false;
+    QTest::newRow("every key and an unknown member")
+        << Before::File << json(ownSettings()) << ownSettings() << true << false << false << false;
+    QTest::newRow("Band20Frequency missing")
+        << Before::File << json(with(ownSettings(), "Band20Frequency", missing))
+        << with(ownSettings(), "Band20Frequency", 14200) << true << false << false << false;
+    QTest::newRow("Radio null")
+        << Before::File << json(with(ownSettings(), "Radio", QJsonValue())) << with(ownSettings(), "Radio", "0.0.0.0")
+        << true << false << false << false;
+    QTest::newRow("Radio empty is kept")
+        << Before::File << json(with(ownSettings(), "Radio", "")) << with(ownSettings(), "Radio", "") << true << false
+        << false << false;
+    QTest::newRow("AntennaIP missing stays missing after a good load")
+        << Before::File << json(with(ownSettings(), "AntennaIP", missing)) << with(ownSettings(), "AntennaIP", missing)
+        << true << false << false << false;
+    QTest::newRow("empty object")
+        << Before::File << QByteArray("{}") << defaultsOnly() << true << false << false << false;
+    QTest::newRow("invalid JSON")
+        << Before::File << invalid << firstStart() << true << true << false << false;
+    QTest::newRow("top level is an array")
+        << Before::File << QByteArray(R"([{"AntennaIP": "192.168.1.40"}])") << firstStart() << true << true << false
+        << false;
+    QTest::newRow("locked file")
+        << Before::LockedFile << json(ownSettings()) << ownSettings() << false << false << false << true;
+    QTest::newRow("folder in place of the file")
+        << Before::FolderInPlaceOfFile << QByteArray() << firstStart() << false << false << true << true;
+    QTest::newRow("file in place of the folder")
+        << Before::FileInPlaceOfFolder << QByteArray("not a folder") << firstStart() << false << false << true
+        << true;
+}
+
+void tst_Startup::openingDefaults()
+{
+    QFETCH(Before, before);
+    QFETCH(QByteArray, content);
+    QFETCH(QJsonObject, store);
+    QFETCH(bool, written);
+    QFETCH(bool, backup);
+    QFETCH(bool, problemShown);
+    QFETCH(bool, saveError);
+
+    TempHome home;
+    MessageRecorder recorder;
+    switch (before) {
+    case Before::NoFolder:
+        break;
+    case Before::File:
+        writeFile(home.prefsFile(), content);
+        break;
+    case Before::LockedFile:
+        writeFile(home.prefsFile(), content);
+        QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner));
+        break;
+    case Before::FolderInPlaceOfFile:
+        QVERIFY(QDir().mkpath(home.prefsFile()));
+        break;
+    case Before::FileInPlaceOfFolder:
+        writeFile(home.prefsFolder(), content);
+        break;
+    }
+
+    app()->Event_Opening();
+
+    QStringList expectedMessages;
+    if (problemShown) {
+        QVERIFY(!recorder.messages.isEmpty());
+        const QString path = before == Before::FileInPlaceOfFolder ? home.prefsFolder() : home.prefsFile();
+        QVERIFY2(recorder.messages.first().contains(path), qPrintable(recorder.messages.first()));
+        expectedMessages << recorder.messages.first();
+    }
+    if (saveError)
+        expectedMessages << QStringLiteral("Error Saving Preferences!");
+    QCOMPARE(recorder.messages, expectedMessages);
+
+    const QStringList keys = QStringList(firstStart().keys()) + ownSettings().keys();
+    for (const QString &key : keys)
+        QCOMPARE(prefs()[key].value(), store.value(key));
+
+    if (written) {
+        const QByteArray saved = readFile(home.prefsFile());
+        QVERIFY(!saved.endsWith('\n'));
+        const QJsonObject file = QJsonDocument::fromJson(saved).object();
+        QCOMPARE(file, store);
+        for (auto it = store.constBegin(); it != store.constEnd(); ++it) {
+            QCOMPARE(file.value(it.key()).type(), it.value().type());
+            QCOMPARE(QCborValue::fromJsonValue(file.value(it.key())).isInteger(),
+                     QCborValue::fromJsonValue(it.value()).isInteger());
+        }
+    } else if (before == Before::FolderInPlaceOfFile) {
+        QVERIFY(QFileInfo(home.prefsFile()).isDir());
+    } else if (before == Before::FileInPlaceOfFolder) {
+        QCOMPARE(readFile(home.prefsFolder()), content);
+    } else {
+        QCOMPARE(readFile(home.prefsFile()), content);
+    }
+
+    const QString backupFile = home.prefsFile() + QStringLiteral(".bak");
+    QCOMPARE(QFileInfo::exists(backupFile), backup);
+    if (backup)
+        QCOMPARE(readFile(backupFile), content);
+}
+
+void tst_Startup::secondStartRewritesSameFile()
+{
+    TempHome home;
+    MessageRecorder recorder;
+    app()->Event_Opening();
+    const QByteArray first = readFile(home.prefsFile());
+    {
+        QFile file(home.prefsFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+
+    app()->Event_Opening();
+    QCOMPARE(readFile(home.prefsFile()), first);
+    QVERIFY(QFileInfo(home.prefsFile()).lastModified().date().year() > 2000);
+    QCOMPARE(recorder.messages, QStringList());
+}
+
+void tst_Startup::defaultViewIsTheMainWindow()
+{
+    TempHome home;
+    MessageRecorder recorder;
+    app()->Event_Opening();
+    app()->setQuitOnLastWindowClosed(false);
+    const QString name = QStringLiteral("formMainWindow.formMainWindow");
+    QVERIFY(!platform::openWindow(name));
+
+    LateStartup();
+    QPointer<QWidget> window = platform::openWindow(name);
+    QVERIFY(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(formMainWindow::formMainWindow(), window.data());
+
+    window->close();
+    QTRY_VERIFY(!window);
+}
+
+int main(int argc, char **argv)
+{
+    NewAppInstance(argc, argv);
+    const std::unique_ptr<App> application(app());
+    tst_Startup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,365 @@
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <limits>
+#include <unistd.h>
+
+#include "prefs/Prefs.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QJsonObject parseObject(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+bool storedAsInteger(const QJsonValue &value)
+{
+    return QCborValue::fromJsonValue(value).isInteger();
+}
+
+} // namespace
+
+class tst_Prefs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstLoadCreatesFolder();
+    void saveBeforeLoadWritesNothing();
+    void nothingForMissingOrNull();
+    void assignmentStaysInMemoryUntilSave();
+    void rejectedFileIsKeptAsBackup_data();
+    void rejectedFileIsKeptAsBackup();
+    void handEditedMembersSurvive_data();
+    void handEditedMembersSurvive();
+    void lockedFileIsNotReplaced();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
+    void folderThatCannotBeMade_data();
+    void folderThatCannotBeMade();
+    void readerConversions_data();
+    void readerConversions();
+};
+
+void tst_Prefs::firstLoadCreatesFolder()
+{
+    TempHome home;
+    QVERIFY(!QFileInfo::exists(home.prefsFolder()));
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QCOMPARE(store.Load(), false);
+    QVERIFY(QFileInfo(home.prefsFolder()).isDir());
+    QVERIFY(!QFileInfo::exists(home.prefsFile()));
+    QCOMPARE(store.fileName(), home.prefsFile());
+
+    store[QStringLiteral("AntennaIP")] = QJsonValue(QStringLiteral("192.168.1.20"));
+    QVERIFY(store.Save());
+    const QByteArray saved = readFile(home.prefsFile());
+    QCOMPARE(parseObject(saved), QJsonObject({{QStringLiteral("AntennaIP"), QStringLiteral("192.168.1.20")}}));
+    QVERIFY(!saved.endsWith('\n'));
+    QVERIFY(!saved.startsWith("\xEF\xBB\xBF"));
+}
+
+void tst_Prefs::saveBeforeLoadWritesNothing()
+{
+    TempHome home;
+    Prefs store(QStringLiteral("Tolvane"));
+    store[QStringLiteral("Top")] = QJsonValue(qint64(50));
+    QCOMPARE(store.Save(), false);
+    QVERIFY(!QFileInfo::exists(home.prefsFolder()));
+    QVERIFY(store.fileName().isEmpty());
+}
+
+void tst_Prefs::nothingForMissingOrNull()
+{
+    TempHome home;
+    writeFile(home.prefsFile(), R"({"Radio": null, "AntennaPort": ""})");
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+    QVERIFY(store[QStringLiteral("Radio")].isNothing());
+    QVERIFY(store[QStringLiteral("AntennaIP")].isNothing());
+    QVERIFY(!store[QStringLiteral("AntennaPort")].isNothing());
+    QCOMPARE(store[QStringLiteral("Radio")].text(), QString());
+    QCOMPARE(store[QStringLiteral("AntennaIP")].int64(), 0);
+}
+
+void tst_Prefs::assignmentStaysInMemoryUntilSave()
+{
+    TempHome home;
+    const QByteArray original = R"({"AntennaPort": "23", "AntennaComType": 0})";
+    writeFile(home.prefsFile(), original);
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+
+    store[QStringLiteral("AntennaSerialBaud")] = QJsonValue(QStringLiteral("9600"));
+    store[QStringLiteral("AntennaComType")] = QJsonValue(qint64(1));
+    QCOMPARE(store[QStringLiteral("AntennaSerialBaud")].value(), QJsonValue(QStringLiteral("9600")));
+    QCOMPARE(store[QStringLiteral("AntennaComType")].int64(), 1);
+    QCOMPARE(readFile(home.prefsFile()), original);
+
+    QVERIFY(store.Save());
+    const QByteArray saved = readFile(home.prefsFile());
+    QVERIFY2(!saved.contains(".0"), saved.constData());
+
+    Prefs reread(QStringLiteral("Tolvane"));
+    QVERIFY(reread.Load());
+    // Digits held as text stay text; integers stay integers.
+    QCOMPARE(reread[QStringLiteral("AntennaPort")].value().type(), QJsonValue::String);
+    QCOMPARE(reread[QStringLiteral("AntennaSerialBaud")].value().type(), QJsonValue::String);
+    QCOMPARE(reread[QStringLiteral("AntennaSerialBaud")].text(), QStringLiteral("9600"));
+    QVERIFY(storedAsInteger(reread[QStringLiteral("AntennaComType")].value()));
+    QCOMPARE(reread[QStringLiteral("AntennaComType")].int64(), 1);
+}
+
+void tst_Prefs::rejectedFileIsKeptAsBackup_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("zero length") << QByteArray("");
+    QTest::newRow("cut off inside the object") << QByteArray(R"({"AntennaIP": "10.0.0.5", "AntennaPo)");
+    QTest::newRow("only white space") << QByteArray("  \n");
+    QTest::newRow("trailing garbage") << QByteArray(R"({"Top": 50} x)");
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"Radio\": \"\xff\xfe\"}");
+    QTest::newRow("top level is an array") << QByteArray(R"([{"AntennaIP": "10.0.0.5"}])");
+    QTest::newRow("top level is a text") << QByteArray(R"("AntennaIP")");
+    QTest::newRow("top level is a number") << QByteArray("14200");
+    QTest::newRow("top level is null") << QByteArray("null");
+}
+
+void tst_Prefs::rejectedFileIsKeptAsBackup()
+{
+    QFETCH(QByteArray, content);
+    TempHome home;
+    writeFile(home.prefsFile(), content);
+
+    Prefs store(QStringLiteral("Tolvane"));
+    store[QStringLiteral("Top")] = QJsonValue(qint64(50));
+    QCOMPARE(store.Load(), false);
+    QCOMPARE(store[QStringLiteral("Top")].value(), QJsonValue(qint64(50)));
+    QVERIFY(store[QStringLiteral("AntennaIP")].isNothing());
+    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    QVERIFY(QFileInfo::exists(backup));
+    QCOMPARE(readFile(backup), content);
+
+    QVERIFY(store.Save());
+    QCOMPARE(parseObject(readFile(home.prefsFile())), QJsonObject({{QStringLiteral("Top"), 50}}));
+    QCOMPARE(readFile(backup), content);
+}
+
+void tst_Prefs::handEditedMembersSurvive_data()
+{
+    QTest::addColumn<QByteArray>("member");  // as a person would type it into the file
+    QTest::addColumn<QByteArray>("written");  // how the value must appear in the saved file; empty: compare values only
+
+    QTest::newRow("unknown text") << QByteArray(R"("Callsign": "N0CALL")") << QByteArray(R"("N0CALL")");
+    QTest::newRow("digits as text") << QByteArray(R"("AntennaPort": "23")") << QByteArray(R"("23")");
+    QTest::newRow("integer") << QByteArray(R"("Band20Frequency": 14250)") << QByteArray("14250");
+    QTest::newRow("negative integer") << QByteArray(R"("Left": -1200)") << QByteArray("-1200");
+    QTest::newRow("integer past double precision")
+        << QByteArray(R"("Serial": 9007199254740993)") << QByteArray("9007199254740993");
+    QTest::newRow("smallest 64-bit integer")
+        << QByteArray(R"("Floor": -9223372036854775808)") << QByteArray("-9223372036854775808");
+    QTest::newRow("fraction") << QByteArray(R"("Gain": 2.5)") << QByteArray("2.5");
+    QTest::newRow("small fraction") << QByteArray(R"("Step": 0.1)") << QByteArray("0.1");
+    QTest::newRow("true") << QByteArray(R"("Flag": true)") << QByteArray("true");
+    QTest::newRow("false") << QByteArray(R"("Flag": false)") << QByteArray("false");
+    QTest::newRow("null") << QByteArray(R"("Radio": null)") << QByteArray("null");
+    QTest::newRow("text outside ASCII") << QByteArray(R"("Owner": "Grüße €")") << QByteArray(R"("Grüße €")");
+    QTest::newRow("escaped characters")
+        << QByteArray(R"("Note": "tab\tquote\"slash\\")") << QByteArray(R"("tab\tquote\"slash\\")");
+    QTest::newRow("array of every kind")
+        << QByteArray(R"("Memories": [7150, "14.2", 3.5, true, null, {"k": []}])") << QByteArray();
+    QTest::newRow("nested object") << QByteArray(R"("Station": {"Rig": {"Port": 4992}, "Bands": []})")
+                                   << QByteArray();
+}
+
+void tst_Prefs::handEditedMembersSurvive()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(QByteArray, written);
+    TempHome home;
+    const QByteArray content = "{\n  \"Top\": 50,\n  " + member + "\n}\n";
+    writeFile(home.prefsFile(), content);
+    const QJsonObject original = parseObject(content);
+    QCOMPARE(original.size(), 2);
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+    QVERIFY(store.Save());
+    const QByteArray saved = readFile(home.prefsFile());
+    const QJsonObject reread = parseObject(saved);
+
+    QCOMPARE(reread, original);
+    QJsonObject others = original;
+    others.remove(QStringLiteral("Top"));
+    const QString key = others.keys().first();
+    QCOMPARE(reread.value(key).type(), original.value(key).type());
+    QCOMPARE(storedAsInteger(reread.value(key)), storedAsInteger(original.value(key)));
+    if (!written.isEmpty())
+        QVERIFY2(saved.contains(": " + written), saved.constData());
+}
+
+void tst_Prefs::lockedFileIsNotReplaced()
+{
+    TempHome home;
+    const QByteArray original = R"({"AntennaIP": "10.0.0.5", "Band20Frequency": 14200})";
+    writeFile(home.prefsFile(), original);
+    QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+    store[QStringLiteral("AntennaIP")] = QJsonValue(QStringLiteral("10.0.0.9"));
+    QCOMPARE(store.Save(), false);
+    QCOMPARE(readFile(home.prefsFile()), original);
+    QCOMPARE(store[QStringLiteral("AntennaIP")].text(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvane.prefs"});
+
+    // Once the user unlocks the file, the next save goes through with what was assigned.
+    QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(store.Save());
+    QCOMPARE(parseObject(readFile(home.prefsFile())).value(QStringLiteral("AntennaIP")), QJsonValue("10.0.0.9"));
+}
+
+void tst_Prefs::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("folder in place of the file") << "folder";
+    QTest::newRow("file without read permission") << "no read permission";
+    QTest::newRow("damaged file whose backup cannot be written") << "backup blocked";
+}
+
+// Whatever keeps the store from seeing the file's settings also keeps it from writing over them.
+void tst_Prefs::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("no read permission") && geteuid() == 0)
+        QSKIP("root reads any file");
+    TempHome home;
+    const QByteArray original = how == QLatin1String("backup blocked") ? QByteArray(R"({"AntennaIP": "10.0.)")
+                                                                      : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
+    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    if (how == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(home.prefsFile()));
+    } else {
+        writeFile(home.prefsFile(), original);
+        if (how == QLatin1String("no read permission"))
+            QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
+        else
+            QVERIFY(QDir().mkpath(backup));
+    }
+
+    Prefs store(QStringLiteral("Tolvane"));
+    store[QStringLiteral("Top")] = QJsonValue(qint64(50));
+    QString message;
+    try {
+        store.Load();
+    } catch (const PrefsFileError &error) {
+        message = QString::fromStdString(error.what());
+    }
+    QVERIFY2(message.contains(home.prefsFile()), qPrintable(message));
+    QCOMPARE(store[QStringLiteral("Top")].int64(), 50);
+
+    QCOMPARE(store.Save(), false);
+    if (how == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(home.prefsFile()).isDir());
+    } else {
+        QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(home.prefsFile()), original);
+    }
+    QCOMPARE(QFileInfo(backup).isFile(), false);
+}
+
+void tst_Prefs::folderThatCannotBeMade_data()
+{
+    QTest::addColumn<QString>("blocker");  // a plain file that stands where a folder has to be
+    QTest::newRow("a file named Tolvane") << QStringLiteral("share/Tolvane");
+    QTest::newRow("the data folder is a file") << QStringLiteral("share");
+}
+
+void tst_Prefs::folderThatCannotBeMade()
+{
+    QFETCH(QString, blocker);
+    TempHome home;
+    writeFile(home.path() + u'/' + blocker, "not a folder");
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QString message;
+    try {
+        store.Load();
+    } catch (const PrefsFileError &error) {
+        message = QString::fromStdString(error.what());
+    }
+    QVERIFY2(message.contains(home.prefsFolder()), qPrintable(message));
+    QVERIFY(store.fileName().isEmpty());
+    QCOMPARE(store.Save(), false);
+    QCOMPARE(readFile(home.path() + u'/' + blocker), QByteArray("not a folder"));
+}
+
+void tst_Prefs::readerConversions_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("number");
+
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString() << qint64(0);
+    QTest::newRow("null") << QJsonValue() << QString() << qint64(0);
+    QTest::newRow("empty text") << QJsonValue(QString()) << QString() << qint64(0);
+    QTest::newRow("baud rate as text") << QJsonValue("9600") << QStringLiteral("9600") << qint64(9600);
+    QTest::newRow("text with leading blanks and a unit") << QJsonValue(" 23 tcp") << QStringLiteral(" 23 tcp")
+                                                         << qint64(23);
+    QTest::newRow("negative text") << QJsonValue("-7") << QStringLiteral("-7") << qint64(-7);
+    QTest::newRow("text with a fraction") << QJsonValue("14.2") << QStringLiteral("14.2") << qint64(14);
+    QTest::newRow("text that is no number") << QJsonValue("COM3") << QStringLiteral("COM3") << qint64(0);
+    QTest::newRow("text past 64 bits") << QJsonValue("99999999999999999999") << QStringLiteral("99999999999999999999")
+                                       << max;
+    QTest::newRow("integer") << QJsonValue(qint64(14200)) << QStringLiteral("14200") << qint64(14200);
+    QTest::newRow("negative integer") << QJsonValue(qint64(-1)) << QStringLiteral("-1") << qint64(-1);
+    QTest::newRow("integer past double precision") << QJsonValue(qint64(9007199254740993))
+                                                   << QStringLiteral("9007199254740993") << qint64(9007199254740993);
+    QTest::newRow("largest integer") << QJsonValue(max) << QStringLiteral("9223372036854775807") << max;
+    QTest::newRow("smallest integer") << QJsonValue(min) << QStringLiteral("-9223372036854775808") << min;
+    QTest::newRow("fraction") << QJsonValue(14.75) << QStringLiteral("14.75") << qint64(14);
+    QTest::newRow("negative fraction") << QJsonValue(-2.5) << QStringLiteral("-2.5") << qint64(-2);
+    QTest::newRow("fraction past 64 bits") << QJsonValue(1e300) << QStringLiteral("1e+300") << max;
+    QTest::newRow("true") << QJsonValue(true) << QStringLiteral("true") << qint64(1);
+    QTest::newRow("false") << QJsonValue(false) << QStringLiteral("false") << qint64(0);
+    QTest::newRow("array") << QJsonValue(QJsonArray{1, 2}) << QString() << qint64(0);
+    QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}) << QString() << qint64(0);
+}
+
+void tst_Prefs::readerConversions()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, text);
+    QFETCH(qint64, number);
+    QCOMPARE(toText(value), text);
+    QCOMPARE(toInt64(value), number);
+}
+
+QTEST_GUILESS_MAIN(tst_Prefs)
+#include "tst_prefs.moc"
