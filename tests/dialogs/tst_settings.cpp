@@ -1,5 +1,8 @@
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,13 +12,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dialogs/formSettings.h"
+#include "main_window/formMainWindow.h"
 #include "platform/Controls.h"
 #include "platform/SerialDevices.h"
 #include "platform/Windows.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "support/FakeController.h"
 #include "support/TestEnv.h"
 
 using formSettings::Dialog;
@@ -23,6 +29,8 @@ using formSettings::Dialog;
 namespace {
 
 const QString kQualifiedName = QStringLiteral("formSettings.formSettings");
+const QString kMainWindowName = QStringLiteral("formMainWindow.formMainWindow");
+const QString kSaveError = QStringLiteral("Error Saving Preferences!");
 
 void setKey(QLatin1StringView key, const PrefValue &value) { prefs()[QString(key)] = value; }
 PrefValue key(QLatin1StringView key) { return prefs()[QString(key)].value(); }
@@ -50,6 +58,27 @@ void runModal(const std::function<void(Dialog *)> &inside)
     QTimer::singleShot(0, dialog, [dialog, inside] { inside(dialog); });
     QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });
     dialog->exec();
+}
+
+QJsonObject fileObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void pointAt(const FakeController &controller)
+{
+    setKey(PrefKeys::AntennaComType, qint64(0));
+    setKey(PrefKeys::AntennaIP, controller.address());
+    setKey(PrefKeys::AntennaPort, QString::number(controller.port()));
 }
 
 } // namespace
@@ -80,19 +109,34 @@ private slots:
     void returnAndEscapePressNeither();
     void closingStoresNothingAndReopensFresh_data();
     void closingStoresNothingAndReopensFresh();
+    void saveStoresEveryKey_data();
+    void saveStoresEveryKey();
+    void saveToALockedFileStillRestartsTheLink();
+    void openingStartsTheStoredLinkAndCloseLeavesIt();
+    void saveMovesTheLinkToTheNewAddress();
 
 private:
     Dialog *openShown();
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
+    std::vector<std::unique_ptr<FakeController>> m_controllers;
+    FakeController *listeningController();
 };
+
+FakeController *tst_Settings::listeningController()
+{
+    m_controllers.push_back(std::make_unique<FakeController>());
+    return m_controllers.back()->listen() ? m_controllers.back().get() : nullptr;
+}
 
 void tst_Settings::init()
 {
     m_home = std::make_unique<TempHome>();
     m_messages = std::make_unique<MessageRecorder>();
     AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    // A first start: no file yet, so the load fails but gives the store its place to save.
+    QVERIFY(!prefs().Load());
     // What the store holds after a first start.
     setKey(PrefKeys::AntennaIP, QString());
     setKey(PrefKeys::AntennaPort, QString());
@@ -106,9 +150,13 @@ void tst_Settings::init()
 
 void tst_Settings::cleanup()
 {
-    if (QWidget *open = platform::openWindow(kQualifiedName))
-        open->close();
+    // Each case starts with a main window of its own, as the program does.
+    for (const QString &name : {kQualifiedName, kMainWindowName}) {
+        if (QWidget *open = platform::openWindow(name))
+            open->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_controllers.clear();
     platform::clearSerialDevicesForTesting();
     m_messages.reset();
     m_home.reset();
@@ -482,6 +530,143 @@ void tst_Settings::closingStoresNothingAndReopensFresh()
     QCOMPARE(second->AntennaIP()->text(), QStringLiteral("10.0.0.6"));
     QCOMPARE(second->RadioGroup1()->selectedIndex(), 0);
     QCOMPARE(formSettings::formSettings(), second);
+}
+
+void tst_Settings::saveStoresEveryKey_data()
+{
+    QTest::addColumn<QString>("savedBaud");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<bool>("chooseSerial");
+    QTest::addColumn<int>("deviceRow");  // -1: leave the opening's choice
+    QTest::addColumn<int>("baudRow");    // -1: leave the opening's choice
+    QTest::addColumn<qint64>("comType");
+    QTest::addColumn<QString>("serialPort");
+    QTest::addColumn<QString>("baud");
+
+    QTest::newRow("untouched lists after a first start")
+        << "" << QStringList{"ttyS0", "ttyUSB0"} << false << -1 << -1 << qint64(0) << "ttyUSB0" << "9600";
+    QTest::newRow("saved 9600 stays 9600")
+        << "9600" << QStringList{"ttyS0", "ttyUSB0"} << false << -1 << -1 << qint64(0) << "ttyUSB0" << "9600";
+    QTest::newRow("unknown saved rate becomes 9600")
+        << "31250" << QStringList{"ttyS0"} << false << -1 << -1 << qint64(0) << "ttyS0" << "9600";
+    QTest::newRow("serial with choices")
+        << "9600" << QStringList{"ttyS0", "ttyUSB0"} << true << 0 << 14 << qint64(1) << "ttyS0" << "115200";
+    QTest::newRow("no devices") << "" << QStringList{} << true << -1 << 2 << qint64(1) << "" << "1200";
+}
+
+void tst_Settings::saveStoresEveryKey()
+{
+    QFETCH(QString, savedBaud);
+    QFETCH(QStringList, devices);
+    QFETCH(bool, chooseSerial);
+    QFETCH(int, deviceRow);
+    QFETCH(int, baudRow);
+    QFETCH(qint64, comType);
+    QFETCH(QString, serialPort);
+    QFETCH(QString, baud);
+
+    setKey(PrefKeys::AntennaSerialBaud, savedBaud);
+    setDevices(devices);
+    bool closed = false;
+    runModal([&](Dialog *dialog) {
+        // Nothing is trimmed or checked: what the user typed is what is kept.
+        QTest::keyClicks(dialog->AntennaIP(), QStringLiteral(" 192.168.1.40"));
+        QTest::keyClicks(dialog->AntennaPort(), QStringLiteral("40x1"));
+        dialog->RadioIP()->setText(QStringLiteral("192.168.1.50"));
+        if (chooseSerial)
+            QTest::mouseClick(dialog->RadioGroup1()->choice(1), Qt::LeftButton);
+        if (deviceRow >= 0)
+            dialog->DevicesPopupMenu()->setCurrentIndex(deviceRow);
+        if (baudRow >= 0)
+            dialog->cmbBaud()->setCurrentIndex(baudRow);
+        QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton);
+        closed = !dialog->isVisible();
+    });
+    QVERIFY(closed);
+    // The serial rows may hear from the link that /dev/null is no port; that is not ours.
+    QVERIFY(!m_messages->messages.contains(kSaveError));
+
+    const QJsonObject saved = fileObject(m_home->prefsFile());
+    const QList<QPair<QLatin1StringView, QJsonValue>> expected{
+        {PrefKeys::AntennaIP, QStringLiteral(" 192.168.1.40")},
+        {PrefKeys::AntennaPort, QStringLiteral("40x1")},
+        {PrefKeys::AntennaComType, comType},
+        {PrefKeys::AntennaSerialPort, serialPort},
+        {PrefKeys::AntennaSerialBaud, baud},
+        {PrefKeys::Radio, QStringLiteral("192.168.1.50")},
+    };
+    for (const auto &[name, value] : expected) {
+        QCOMPARE(key(name), value);
+        QCOMPARE(saved.value(QString(name)), value);
+    }
+    // The link type is a number in the file, the port and the rate stay texts.
+    QVERIFY(saved.value(QString(PrefKeys::AntennaComType)).isDouble());
+    QVERIFY(saved.value(QString(PrefKeys::AntennaSerialBaud)).isString());
+}
+
+void tst_Settings::saveToALockedFileStillRestartsTheLink()
+{
+    QVERIFY(prefs().Save());
+    const QByteArray before = fileBytes(m_home->prefsFile());
+    QVERIFY(QFile::setPermissions(m_home->prefsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    FakeController *controller = listeningController();
+    QVERIFY(controller);
+
+    bool closed = false;
+    QStringList messagesWhileOpen;
+    runModal([&](Dialog *dialog) {
+        dialog->AntennaIP()->setText(controller->address());
+        dialog->AntennaPort()->setText(QString::number(controller->port()));
+        QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton);
+        closed = !dialog->isVisible();
+        messagesWhileOpen = m_messages->messages;
+    });
+    QVERIFY(closed);
+    QCOMPARE(messagesWhileOpen, QStringList{kSaveError});
+    QVERIFY(controller->waitForClient());
+    QCOMPARE(fileBytes(m_home->prefsFile()), before);
+    // The new values wait in memory for a save that can go through.
+    QCOMPARE(key(PrefKeys::AntennaIP), PrefValue(controller->address()));
+    QVERIFY(platform::openWindow(kQualifiedName) == nullptr);
+}
+
+void tst_Settings::openingStartsTheStoredLinkAndCloseLeavesIt()
+{
+    // The window came up with no address, so it has no link yet.
+    formMainWindow::formMainWindow();
+    FakeController *controller = listeningController();
+    QVERIFY(controller);
+    pointAt(*controller);
+    QVERIFY(!QFile::exists(m_home->prefsFile()));
+
+    runModal([&](Dialog *dialog) {
+        controller->waitForClient();
+        QTest::mouseClick(dialog->ButtonClose(), Qt::LeftButton);
+    });
+    QVERIFY(controller->hasClient());
+    QCOMPARE(controller->connections(), 1);
+    QVERIFY(!QFile::exists(m_home->prefsFile()));
+}
+
+void tst_Settings::saveMovesTheLinkToTheNewAddress()
+{
+    FakeController *oldController = listeningController();
+    FakeController *newController = listeningController();
+    QVERIFY(oldController && newController);
+    pointAt(*oldController);
+    formMainWindow::formMainWindow();
+    QVERIFY(oldController->waitForClient());
+
+    runModal([&](Dialog *dialog) {
+        dialog->AntennaPort()->setText(QString::number(newController->port()));
+        QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton);
+    });
+    QVERIFY(newController->waitForClient());
+    QTRY_VERIFY(!oldController->hasClient());
+    QCOMPARE(oldController->connections(), 1);
+    QCOMPARE(newController->connections(), 1);
+    QCOMPARE(fileObject(m_home->prefsFile()).value(QString(PrefKeys::AntennaPort)).toString(),
+             QString::number(newController->port()));
 }
 
 QTEST_MAIN(tst_Settings)
