@@ -69,16 +69,8 @@ formSettings::~formSettings() = default;
 
 void formSettings::Layout()
 {
-    m_backgroundColor = platform::rgb(0xFFFFFF);
-    m_hasBackgroundColor = false;
-    if (m_hasBackgroundColor) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, m_backgroundColor);
-        setPalette(palette);
-        setAutoFillBackground(true);
-    }
-
-    resize(422, 340);
+    // The dialog is white on paper, but its own background stays switched off: the
+    // standard window background shows, as the other windows of the desktop do.
     setFixedSize(422, 340);
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -79,8 +78,6 @@ private:
     void setLinkControlsEnabled(qint64 comType);
 
     platform::ControlRegistry m_controls;
-    QColor m_backgroundColor;
-    bool m_hasBackgroundColor = false;
 };
 
 // The open settings dialog, or a new one.
