@@ -33,8 +33,8 @@ std::optional<double> typedMHz(const QString &text)
     return value;
 }
 
-// Truncated toward zero after the multiplication, as the operator's MHz have always been
-// read; a product beyond any integer is passed on as one the field cannot carry either.
+// Truncated toward zero, never rounded: "1.005" is 1004 kHz, the double product falling just
+// short. A product beyond any integer goes on as one that the frame refuses all the same.
 qint64 kHzFromMHz(double mHz)
 {
     const double kHz = mHz * 1000;
