@@ -15,6 +15,7 @@
 #include "main_window/formMainWindow.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "support/FakeController.h"
 #include "support/TestEnv.h"
 
 using Dialog = formBandSettings::Dialog;
@@ -101,6 +102,7 @@ private slots:
     void modalSaveEndsExec();
     void failedSaveKeepsDialogAndStore();
     void fileMenuShowsDialogModally();
+    void unsavedValueReachesTheBandButton();
 
 private:
     Dialog *open();
@@ -473,6 +475,32 @@ void tst_BandSettings::fileMenuShowsDialogModally()
     QVERIFY(wasModal);
     QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
     QCOMPARE(stored(), Defaults);
+    delete window.data();
+}
+
+void tst_BandSettings::unsavedValueReachesTheBandButton()
+{
+    FakeController controller;
+    QVERIFY(controller.listen());
+    prefs()[PrefKeys::AntennaComType] = QJsonValue(qint64(0));
+    prefs()[PrefKeys::AntennaIP] = controller.address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
+    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
+    QVERIFY(controller.waitForClient());
+
+    // Root ignores file permissions, so block the file with a folder of its name.
+    QVERIFY(QFile::remove(m_home->prefsFile()));
+    QVERIFY(QDir().mkpath(m_home->prefsFile()));
+    Dialog *dialog = open();
+    setCell(dialog, Row20m, QStringLiteral("14.074"));
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, QStringList{NotSaved});
+    dialog->CancelButton()->click();
+
+    window->bb20()->click();
+    // 14074 kHz in 10-Hz units is 15 79 A8; no direction reported yet.
+    const QByteArray frame = QByteArray::fromHex("40410015 79A8 00 00 31 00 0D");
+    QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(frame), 5000);
     delete window.data();
 }
 
