@@ -52,10 +52,7 @@ void tst_Display::init()
 {
     m_home = std::make_unique<TempHome>();
     m_messages = std::make_unique<MessageRecorder>();
-    AppPreferences::Initialise(QStringLiteral("Tolvane"));
-    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
-    prefs()[PrefKeys::AntennaComType] = 0;
-    prefs()[PrefKeys::AntennaIP] = QString();
+    initialiseQuietPrefs();
 }
 
 void tst_Display::cleanup()
