@@ -5,10 +5,11 @@
 //
 // Input: byte 0 sets the largest chunk (1 to 256 bytes), byte 1 seeds the chunk sizes and
 // the points where the assembly runs, byte 2 how rarely it runs (after one chunk in 2^n,
-// n = 0 to 15), byte 3 repeats the stream (0xF0 and up: 2 to 65536 times, up to 80 KiB, to
-// reach the buffer's bounds), byte 4 sets the radio's frequency for the follow rule (0:
-// none); the rest is the stream. Streams beyond 1 KiB go through the framing only: their
-// frames are no different, and decoding thousands of them would slow the search.
+// n = 0 to 15), byte 3 repeats the stream (0xF0 and up: 2 to 65536 times, up to 80 KiB and
+// 2048 largest chunks, to reach the buffer's bounds), byte 4 sets the radio's frequency
+// for the follow rule (0: none); the rest is the stream. Streams beyond 1 KiB go through
+// the framing only: their frames are no different, and decoding thousands of them would
+// slow the search.
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
@@ -142,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray once(reinterpret_cast<const char *>(data + 5), qsizetype(size - 5));
     QByteArray stream = once;
     if (data[3] >= 0xF0 && !once.isEmpty()) {
-        const qsizetype times = qMin<qsizetype>(qsizetype(1) << (data[3] - 0xEF), MaxStream / once.size());
+        // Small chunks make many appends; the bounds are reached with large ones.
+        const qsizetype most = qMin<qsizetype>(MaxStream, maxChunk * 2048);
+        const qsizetype times = qMin<qsizetype>(qsizetype(1) << (data[3] - 0xEF), most / once.size());
         stream = once.repeated(qMax<qsizetype>(times, 1));
     }
     const bool decoded = stream.size() <= MaxDecodedStream;
