@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -94,24 +96,28 @@ private:
     bool m_answerPolls;
 };
 
+// Sleeps in the event loop as the program does, rather than spinning, so that a reply is
+// picked up the way it would be in a running program.
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;  // so that the timeout is noticed when nothing else happens
+    wake.start(50);
+    QEventLoop loop;
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
 void runFor(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(ms - clock.elapsed()));
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double percentile(QList<double> values, double p)
