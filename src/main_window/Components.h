@@ -32,6 +32,11 @@ class _wrapper_AntennaSocket1 : public WindowComponent<QTcpSocket>
     Q_OBJECT
 public:
     using WindowComponent::WindowComponent;
+
+    // Where connect goes; kept across disconnects, because the status timer reconnects
+    // to the same place.
+    QString Address;
+    quint16 Port = 0;
 };
 
 class _wrapper_AntennaStatusUpdated : public WindowComponent<QTimer>
@@ -46,6 +51,9 @@ class _wrapper_AntennaSerial1 : public WindowComponent<QSerialPort>
     Q_OBJECT
 public:
     using WindowComponent::WindowComponent;
+
+    // The device's name as the device list gives it, while the port is open on it.
+    QString DeviceName;
 };
 
 class _wrapper_Radio : public WindowComponent<QTcpSocket>

@@ -17,7 +17,9 @@ enum class Mapping { Full, Short };
 inline constexpr qint64 MaxFieldKHz = 167772;
 bool fieldCarries(qint64 kHz);
 
+// Eight upper-case hex digits, two's complement for a negative value.
 QString hex32(qint32 value);
+// Six hex digits: kHz x 100 (10-Hz units), the low 24 bits of it.
 QString frequencyField(qint64 kHz);
 QString directionByte(const QString &direction, Mapping mapping);
 
@@ -40,19 +42,25 @@ struct StatusReply
 // One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
 StatusReply decodeReply(const QString &hexReply);
 
-// Receive framing: bytes in, complete frames (cut at their first 0D) out.
+// Receive framing over a byte buffer that its owner keeps (the window's Antennabuffer):
+// bytes in, complete frames (each cut at its first 0D) out. Bounded: at most MaxPending
+// bytes after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where
+// frames are dropped).
 class ReplyBuffer
 {
 public:
-    static constexpr int MaxPending = 4096;
+    static constexpr qsizetype MaxPending = 4096;
+    static constexpr qsizetype MaxHeld = 64 * 1024;
+
+    explicit ReplyBuffer(QByteArray &bytes) : m_bytes(bytes) {}
 
     void append(const QByteArray &bytes);
-    // Every complete frame held, oldest first; bytes after the last 0D stay.
+    // Every complete frame held, oldest first, 0D included; bytes after the last 0D stay.
     QList<QByteArray> takeFrames();
     const QByteArray &pending() const { return m_bytes; }
 
 private:
-    QByteArray m_bytes;
+    QByteArray &m_bytes;
 };
 
 } // namespace protocol

@@ -285,7 +285,8 @@ void tst_Lifecycle::closingDisconnectsAConnectedRadio()
     QVERIFY(fakeRadio.listen(QHostAddress::LocalHost, 0));
     radio->connectToHost(QHostAddress::LocalHost, fakeRadio.serverPort());
     QTRY_COMPARE(radio->state(), QAbstractSocket::ConnectedState);
-    QVERIFY(fakeRadio.waitForNewConnection(5000));
+    // The event loop above has already accepted it; waiting for another would time out.
+    QTRY_VERIFY(fakeRadio.hasPendingConnections());
     QTcpSocket *peer = fakeRadio.nextPendingConnection();
     QVERIFY(peer);
 

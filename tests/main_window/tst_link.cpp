@@ -1,0 +1,636 @@
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "main_window/formMainWindow.h"
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/SerialDevices.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+#include "support/FakeController.h"
+#include "support/PtyPair.h"
+#include "support/TestEnv.h"
+
+using formMainWindow::Window;
+
+namespace {
+
+const QColor Red = platform::rgb(0xFF0000);
+const QColor Green = platform::rgb(0x00FF00);
+
+// Written by the test on the program's own socket after an action, so that everything
+// the action wrote has arrived once the marker has.
+const QByteArray Marker("<end>");
+
+QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
+QString replyHex(const char *spaced) { return QString::fromLatin1(hex(spaced).toHex()); }
+
+} // namespace
+
+class tst_Link : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Over TCP, through the real window and a loopback controller.
+    void pollsEveryPeriod();
+    void replySplitInChunksIsDecodedOnce();
+    void twoFramesInOneBurstAreBothDecoded();
+    void strayByteBecomesTheFrontOfTheReply();
+    void bytesWithoutCarriageReturnWait();
+    void reconnectsWhenTheControllerComesBack();
+    void portTextIsTruncated();
+    void repeatedStartUpKeepsTheConnection();
+    void startUpWithAnotherAddressMovesTheLink();
+    void shutdownClosesOnlyTheTcpLink();
+    void lampFollowsTheAgeOfTheLastBytes();
+    void directionRequestIsResentUntilReported();
+    void writesToAClosedLinkFailQuietly();
+
+    // The frame senders and the reply decoder on the window.
+    void setFrequency_data();
+    void setFrequency();
+    void setFrequencyRefusesWhatTheFieldCannotCarry_data();
+    void setFrequencyRefusesWhatTheFieldCannotCarry();
+    void setDirectionIgnoresTheReportedMode();
+    void processResponse_data();
+    void processResponse();
+    void followRule_data();
+    void followRule();
+
+    // Over a pseudo-terminal standing in for the serial adapter.
+    void serialLinkPollsAndDecodes();
+    void serialSendersFollowTheLinkType();
+    void serialDeviceThatCannotBeOpened_data();
+    void serialDeviceThatCannotBeOpened();
+    void repeatedStartUpKeepsOrMovesTheSerialPort();
+    void unpluggedSerialDeviceIsClosed();
+
+private:
+    Window *openOverTcp(bool stopTimer = true);
+    Window *openOverSerial(const PtyPair &pty);
+    void tick() { m_window->AntennaStatusUpdated_Action(m_window->AntennaStatusUpdated()); }
+    // What the program wrote to the controller during the action, or since the last clear.
+    QByteArray sentDuring(const std::function<void()> &action);
+    QByteArray sentSoFar();
+    QDateTime m_now;
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<Window> m_window;
+};
+
+void tst_Link::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
+    prefs()[PrefKeys::AntennaComType] = 0;
+    prefs()[PrefKeys::AntennaIP] = QString();
+    prefs()[PrefKeys::AntennaPort] = QString();
+    prefs()[PrefKeys::AntennaSerialPort] = QString();
+    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("9600");
+    m_controller = std::make_unique<FakeController>();
+}
+
+void tst_Link::cleanup()
+{
+    m_window.reset();
+    m_controller.reset();
+    platform::setClockForTesting({});
+    QLocale::setDefault(QLocale::c());
+    m_messages.reset();
+    m_home.reset();
+}
+
+Window *tst_Link::openOverTcp(bool stopTimer)
+{
+    if (!m_controller->listen())
+        return nullptr;
+    prefs()[PrefKeys::AntennaComType] = 0;
+    prefs()[PrefKeys::AntennaIP] = m_controller->address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
+    m_window = std::make_unique<Window>();
+    // Most cases drive the status tick by hand, so that nothing is written behind their back.
+    if (stopTimer)
+        m_window->AntennaStatusUpdated()->stop();
+    if (!m_controller->waitForClient())
+        return nullptr;
+    return m_window.get();
+}
+
+Window *tst_Link::openOverSerial(const PtyPair &pty)
+{
+    prefs()[PrefKeys::AntennaComType] = 1;
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    m_window = std::make_unique<Window>();
+    m_window->AntennaStatusUpdated()->stop();
+    return m_window.get();
+}
+
+QByteArray tst_Link::sentDuring(const std::function<void()> &action)
+{
+    m_controller->clearReceived();
+    action();
+    return sentSoFar();
+}
+
+QByteArray tst_Link::sentSoFar()
+{
+    m_window->AntennaSocket1()->write(Marker);
+    if (!QTest::qWaitFor([&] { return m_controller->received().endsWith(Marker); }, 5000))
+        return "marker never arrived";
+    return m_controller->received().chopped(Marker.size());
+}
+
+void tst_Link::pollsEveryPeriod()
+{
+    QVERIFY(openOverTcp(false));
+    QVERIFY(m_controller->waitForBytes(9, 6000));
+    QCOMPARE(m_controller->received().left(9).toHex(' '), hex("3F410D 3F410D 3F410D").toHex(' '));
+
+    const QList<qint64> polls = m_controller->arrivalTimesOf(0x3F);
+    QVERIFY(polls.size() >= 3);
+    for (int i = 1; i < 3; ++i) {
+        const qint64 gap = polls[i] - polls[i - 1];
+        QVERIFY2(gap >= 1400 && gap <= 1700, qPrintable(QStringLiteral("gap of %1 ms").arg(gap)));
+    }
+}
+
+void tst_Link::replySplitInChunksIsDecodedOnce()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    // Every decode of this reply retunes towards the radio, so the frames count the decodes.
+    w->RadioFreq = 14211;
+    m_controller->clearReceived();
+    m_controller->sendChunks({hex("3F41"), hex("0015AA"), hex("E00084"), hex("0D")}, 3);
+    QTRY_COMPARE(w->Frequency, qint64(14200));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+
+    const QByteArray sent = sentSoFar();
+    QCOMPARE(sent.toHex(' '), hex("404100 15AF2C 00 80 31 00 0D").toHex(' '));
+    QVERIFY(w->Antennabuffer.isEmpty());
+}
+
+void tst_Link::twoFramesInOneBurstAreBothDecoded()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->RadioFreq = 14211;
+    m_controller->clearReceived();
+    m_controller->send(hex("3F410015AAE000840D 3F41000AE8F800600D"));
+    QTRY_COMPARE(w->Frequency, qint64(7150));
+    QCOMPARE(w->Direction, QStringLiteral("34"));
+
+    // Each frame decoded by itself, in order: the first retune carries BID, the second 34.
+    const QByteArray sent = sentSoFar();
+    QCOMPARE(sent.toHex(' '), hex("404100 15AF2C 00 80 31 00 0D 404100 15AF2C 00 20 31 00 0D").toHex(' '));
+}
+
+void tst_Link::strayByteBecomesTheFrontOfTheReply()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    m_controller->send(hex("7E 3F410015AAE000840D"));
+    // One byte late, every field moves: 00 15 AA is the frequency and E0 the motion.
+    QTRY_COMPARE(w->Frequency, qint64(55));
+    QCOMPARE(w->oTuning()->fillColor(), Red);
+    QCOMPARE(w->Direction, QStringLiteral("Normal"));
+}
+
+void tst_Link::bytesWithoutCarriageReturnWait()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    const QDateTime opened = w->tsAntennaLast;
+    m_controller->send(hex("3F410015AAE00084"));
+    QTRY_COMPARE(w->Antennabuffer.size(), qsizetype(8));
+    QVERIFY(w->tsAntennaLast > opened);
+    QTest::qWait(30);  // several assembly delays: still nothing to decode
+    QCOMPARE(w->Frequency, qint64(0));
+    QCOMPARE(w->Antennabuffer.size(), qsizetype(8));
+
+    m_controller->send(hex("0D"));
+    QTRY_COMPARE(w->Frequency, qint64(14200));
+    QVERIFY(w->Antennabuffer.isEmpty());
+}
+
+void tst_Link::reconnectsWhenTheControllerComesBack()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->Direction = QStringLiteral("Normal");
+    w->NewDir = QStringLiteral("180");
+
+    m_controller->close();
+    QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_controller->listenAgain());
+    m_controller->clearReceived();
+
+    // A tick that finds the link down only reconnects: no poll, no direction request.
+    tick();
+    QVERIFY(m_controller->waitForClient());
+    QCOMPARE(m_controller->connections(), 2);
+    QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(m_controller->received(), QByteArray());
+
+    const QByteArray sent = sentDuring([this] { tick(); });
+    QCOMPARE(sent.toHex(' '), hex("3F410D 404100 000000 00 40 00 00 0D").toHex(' '));
+}
+
+void tst_Link::portTextIsTruncated()
+{
+    QVERIFY(m_controller->listen());
+    prefs()[PrefKeys::AntennaIP] = m_controller->address();
+    prefs()[PrefKeys::AntennaPort] = QStringLiteral("%1.9").arg(m_controller->port());
+    m_window = std::make_unique<Window>();
+    QVERIFY(m_controller->waitForClient());
+}
+
+void tst_Link::repeatedStartUpKeepsTheConnection()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QSignalSpy disconnects(w->AntennaSocket1(), &QTcpSocket::disconnected);
+    w->StartUP();
+    w->StartUP();
+    QCOMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
+
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+    QCOMPARE(m_controller->connections(), 1);
+    QCOMPARE(disconnects.count(), 0);
+}
+
+void tst_Link::startUpWithAnotherAddressMovesTheLink()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    FakeController other;
+    QVERIFY(other.listen());
+    prefs()[PrefKeys::AntennaPort] = QString::number(other.port());
+    w->StartUP();
+    QVERIFY(other.waitForClient());
+    QTRY_VERIFY(!m_controller->hasClient());
+
+    tick();
+    QVERIFY(other.waitForBytes(3));
+    QCOMPARE(other.received().toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::shutdownClosesOnlyTheTcpLink()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->Shutdown();
+    QTRY_VERIFY(!m_controller->hasClient());
+    QCOMPARE(w->AntennaStatusUpdated()->isSingleShot(), false);
+    // With nothing connected it is harmless to call again.
+    w->Shutdown();
+    QCOMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+}
+
+void tst_Link::lampFollowsTheAgeOfTheLastBytes()
+{
+    m_now = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0));
+    platform::setClockForTesting([this] { return m_now; });
+    Window *w = openOverTcp();
+    QVERIFY(w);
+
+    // Connected and polling, but nothing heard since the link started: stale.
+    tick();
+    QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+
+    m_controller->send(hex("01"));  // any bytes count, reply or not
+    QTRY_COMPARE(w->tsAntennaLast, m_now);
+    const QDateTime heard = m_now;
+    tick();
+    QCOMPARE(w->AntennaStatus()->fillColor(), Green);
+
+    m_now = heard.addSecs(30);
+    tick();
+    QCOMPARE(w->AntennaStatus()->fillColor(), Green);
+
+    m_now = heard.addMSecs(30500);
+    tick();
+    QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+
+    // A restart forgets the last bytes, however recent.
+    m_now = heard;
+    w->StartUP();
+    tick();
+    QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+}
+
+void tst_Link::directionRequestIsResentUntilReported()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    m_controller->send(hex("3F410015AAE000000D"));
+    QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
+    QCOMPARE(w->NewDir, QStringLiteral("Normal"));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+
+    const QByteArray request = hex("404100 15AAE0 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->SetDirection(QStringLiteral("180")); }).toHex(' '), request.toHex(' '));
+    QCOMPARE(w->NewDir, QStringLiteral("180"));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + request).toHex(' '));
+
+    m_controller->send(hex("3F410015AAE000400D"));
+    QTRY_COMPARE(w->Direction, QStringLiteral("180"));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::writesToAClosedLinkFailQuietly()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("not open|connectToHost")));
+    m_window = std::make_unique<Window>();  // no address: nothing opens
+    Window *w = m_window.get();
+    w->AntennaStatusUpdated()->stop();
+    w->NewDir = QStringLiteral("BID");
+
+    for (int comType : {0, 1, 2}) {
+        prefs()[PrefKeys::AntennaComType] = comType;
+        w->SetFrequency(14200);
+        w->SetDirection(QStringLiteral("180"));
+        w->AntennaStatus()->setFillColor(platform::rgb(0xFF7E79));
+        tick();
+        // The tick went on to its last steps.
+        QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+    }
+    QCOMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!w->AntennaSerial1()->isOpen());
+    QCOMPARE(m_messages->messages, QStringList());
+}
+
+void tst_Link::setFrequency_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("14200, Normal") << "Normal" << qint64(14200) << hex("404100 15AAE0 00 00 31 00 0D");
+    QTest::newRow("7150, BID") << "BID" << qint64(7150) << hex("404100 0AE8F8 00 80 31 00 0D");
+    QTest::newRow("34 uses the full mapping") << "34" << qint64(14200) << hex("404100 15AAE0 00 20 31 00 0D");
+    QTest::newRow("before the first reply") << "" << qint64(14200) << hex("404100 15AAE0 00 00 31 00 0D");
+    QTest::newRow("50300") << "Normal" << qint64(50300) << hex("404100 4CC070 00 00 31 00 0D");
+    QTest::newRow("0") << "Normal" << qint64(0) << hex("404100 000000 00 00 31 00 0D");
+    QTest::newRow("167772, the top") << "Normal" << qint64(167772) << hex("404100 FFFFF0 00 00 31 00 0D");
+}
+
+void tst_Link::setFrequency()
+{
+    QFETCH(QString, direction);
+    QFETCH(qint64, kHz);
+    QFETCH(QByteArray, expected);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->Direction = direction;
+    QCOMPARE(sentDuring([&] { w->SetFrequency(kHz); }).toHex(' '), expected.toHex(' '));
+    QCOMPARE(w->Direction, direction);
+    QCOMPARE(w->NewDir, QString());
+}
+
+void tst_Link::setFrequencyRefusesWhatTheFieldCannotCarry_data()
+{
+    QTest::addColumn<qint64>("kHz");
+    QTest::newRow("167773 would wrap to 00 00 54") << qint64(167773);
+    QTest::newRow("a tuning step below 0") << qint64(-50);
+    QTest::newRow("far above") << qint64(10000000000);
+}
+
+void tst_Link::setFrequencyRefusesWhatTheFieldCannotCarry()
+{
+    QFETCH(qint64, kHz);
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QCOMPARE(sentDuring([&] { w->SetFrequency(kHz); }), QByteArray());
+    QCOMPARE(m_messages->beeps, 1);
+}
+
+void tst_Link::setDirectionIgnoresTheReportedMode()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->Frequency = 14200;
+    w->Direction = QStringLiteral("Normal");
+    w->NewDir = QStringLiteral("BID");
+    QCOMPARE(sentDuring([w] { w->SetDirection(QStringLiteral("Normal")); }), QByteArray());
+    QCOMPARE(w->NewDir, QStringLiteral("BID"));
+
+    QCOMPARE(sentDuring([w] { w->SetDirection(QStringLiteral("34")); }).toHex(' '),
+             hex("404100 15AAE0 00 20 00 00 0D").toHex(' '));
+    QCOMPARE(w->NewDir, QStringLiteral("34"));
+}
+
+void tst_Link::processResponse_data()
+{
+    QTest::addColumn<QString>("earlier");  // a reply decoded first, or empty
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<qint64>("frequency");
+    QTest::addColumn<QString>("freqLabel");
+    QTest::addColumn<QColor>("tuning");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("newDir");
+    QTest::addColumn<qint64>("trackFlag");
+
+    const auto C = QLocale::C;
+    QTest::newRow("14200, at rest, BID, tracking")
+        << QString() << replyHex("3F4100 15AAE0 00 84 0D") << C << qint64(14200) << "14.200" << Green << "BID" << "BID" << qint64(1);
+    QTest::newRow("moving") << QString() << replyHex("3F4100 15AAE0 01 84 0D") << C << qint64(14200) << "14.200" << Red << "BID" << "BID" << qint64(1);
+    QTest::newRow("34") << QString() << replyHex("3F4100 15AAE0 00 60 0D") << C << qint64(14200) << "14.200" << Green << "34" << "34" << qint64(0);
+    QTest::newRow("180, tracking") << QString() << replyHex("3F4100 15AAE0 00 44 0D") << C << qint64(14200) << "14.200" << Green << "180" << "180" << qint64(1);
+    QTest::newRow("code 1 before any mode") << QString() << replyHex("3F4100 15AAE0 00 20 0D") << C << qint64(14200) << "14.200" << Green << "" << "" << qint64(0);
+    QTest::newRow("code 5 keeps the mode")
+        << replyHex("3F4100 15AAE0 00 84 0D") << replyHex("3F4100 0AE8F8 00 A0 0D") << C << qint64(7150) << "7.150" << Green << "BID" << "BID" << qint64(0);
+    QTest::newRow("below 1 kHz dropped") << QString() << replyHex("3F4100 15AAE7 00 00 0D") << C << qint64(14200) << "14.200" << Green << "Normal" << "Normal" << qint64(0);
+    QTest::newRow("comma locale shows a point")
+        << QString() << replyHex("3F4100 0AE8F8 00 00 0D") << QLocale::German << qint64(7150) << "7.150" << Green << "Normal" << "Normal" << qint64(0);
+    QTest::newRow("comma locale, 50300")
+        << QString() << replyHex("3F4100 4CC070 00 00 0D") << QLocale::German << qint64(50300) << "50.300" << Green << "Normal" << "Normal" << qint64(0);
+}
+
+void tst_Link::processResponse()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, reply);
+    QFETCH(QLocale::Language, language);
+
+    m_window = std::make_unique<Window>();
+    Window *w = m_window.get();
+    QLocale::setDefault(QLocale(language));
+    if (!earlier.isEmpty())
+        w->ProcessResponseAntenna(earlier);
+    w->ProcessResponseAntenna(reply);
+
+    QTEST(w->Frequency, "frequency");
+    QTEST(w->FreqLabel()->text(), "freqLabel");
+    QTEST(w->oTuning()->fillColor(), "tuning");
+    QTEST(w->Direction, "direction");
+    QTEST(w->NewDir, "newDir");
+    QTEST(w->TrackFlag, "trackFlag");
+}
+
+void tst_Link::followRule_data()
+{
+    QTest::addColumn<qint64>("radioFreq");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString at14200 = replyHex("3F4100 15AAE0 00 00 0D");
+    QTest::newRow("11 kHz above follows") << qint64(14211) << at14200 << hex("404100 15AF2C 00 00 31 00 0D");
+    QTest::newRow("11 kHz below follows") << qint64(14189) << at14200 << hex("404100 15A694 00 00 31 00 0D");
+    QTest::newRow("10 kHz above stays") << qint64(14210) << at14200 << QByteArray();
+    QTest::newRow("10 kHz below stays") << qint64(14190) << at14200 << QByteArray();
+    QTest::newRow("no radio frequency") << qint64(0) << at14200 << QByteArray();
+    QTest::newRow("controller reports 0") << qint64(14200) << replyHex("3F4100 000000 00 00 0D") << QByteArray();
+}
+
+void tst_Link::followRule()
+{
+    QFETCH(qint64, radioFreq);
+    QFETCH(QString, reply);
+    QFETCH(QByteArray, expected);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->RadioFreq = radioFreq;
+    QCOMPARE(sentDuring([&] { w->ProcessResponseAntenna(reply); }).toHex(' '), expected.toHex(' '));
+}
+
+void tst_Link::serialLinkPollsAndDecodes()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneA"));
+    QVERIFY(pty.isValid());
+    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("19200.9");
+    Window *w = openOverSerial(pty);
+    auto *serial = w->AntennaSerial1();
+    QVERIFY(serial->isOpen());
+    QCOMPARE(serial->baudRate(), 19200);
+    QCOMPARE(serial->dataBits(), QSerialPort::Data8);
+    QCOMPARE(serial->parity(), QSerialPort::NoParity);
+    QCOMPARE(serial->stopBits(), QSerialPort::OneStop);
+    QCOMPARE(serial->flowControl(), QSerialPort::NoFlowControl);
+
+    tick();
+    QVERIFY(pty.waitForBytes(3));
+    QCOMPARE(pty.received().toHex(' '), hex("3F410D").toHex(' '));
+    QVERIFY(pty.send(hex("3F410015AAE000840D")));
+    QTRY_COMPARE(w->Frequency, qint64(14200));
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("14.200"));
+
+    // The serial link hears the controller whichever link type is chosen, and is not
+    // the TCP link that Shutdown closes.
+    prefs()[PrefKeys::AntennaComType] = 0;
+    w->Shutdown();
+    QVERIFY(serial->isOpen());
+    QVERIFY(pty.send(hex("3F41000AE8F800000D")));
+    QTRY_COMPARE(w->Frequency, qint64(7150));
+}
+
+void tst_Link::serialSendersFollowTheLinkType()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneB"));
+    QVERIFY(pty.isValid());
+    Window *w = openOverSerial(pty);
+    QVERIFY(w->AntennaSerial1()->isOpen());
+
+    // Any link type but 0 is serial for the senders and the tick, though StartUP opens
+    // the serial port only for 1.
+    prefs()[PrefKeys::AntennaComType] = 2;
+    w->StartUP();
+    w->Direction = QStringLiteral("BID");
+    w->NewDir = QStringLiteral("BID");
+    w->SetFrequency(7150);
+    tick();
+    const QByteArray expected = hex("404100 0AE8F8 00 80 31 00 0D 3F410D");
+    QVERIFY(pty.waitForBytes(expected.size()));
+    QCOMPARE(pty.received().toHex(' '), expected.toHex(' '));
+}
+
+void tst_Link::serialDeviceThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("location");  // empty: not in the device list at all
+    QTest::addColumn<QString>("baud");
+    QTest::newRow("missing") << QString() << "9600";
+    QTest::newRow("listed but gone") << QStringLiteral("/nonexistent/ttyTolvane") << "9600";
+    QTest::newRow("baud rate that is no number") << QStringLiteral("pty") << "fast";
+}
+
+void tst_Link::serialDeviceThatCannotBeOpened()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, baud);
+    const QString name = QStringLiteral("ttyTolvaneGone");
+    std::unique_ptr<PtyPair> pty;
+    if (location == QLatin1StringView("pty")) {
+        pty = std::make_unique<PtyPair>(name);
+        QVERIFY(pty->isValid());
+    } else if (!location.isEmpty()) {
+        platform::addSerialDeviceForTesting(name, location);
+    }
+    prefs()[PrefKeys::AntennaComType] = 1;
+    prefs()[PrefKeys::AntennaSerialPort] = name;
+    prefs()[PrefKeys::AntennaSerialBaud] = baud;
+    m_window = std::make_unique<Window>();
+    platform::removeSerialDeviceForTesting(name);
+
+    QCOMPARE(m_messages->beeps, 1);
+    QCOMPARE(m_messages->messages, QStringList{QStringLiteral("The selected serial device could not be opened.")});
+    QVERIFY(!m_window->AntennaSerial1()->isOpen());
+    QCOMPARE(m_window->AntennaStatusUpdated()->isSingleShot(), false);
+    QVERIFY(m_window->AntennaStatusUpdated()->isActive());
+}
+
+void tst_Link::repeatedStartUpKeepsOrMovesTheSerialPort()
+{
+    PtyPair first(QStringLiteral("ttyTolvaneC"));
+    PtyPair second(QStringLiteral("ttyTolvaneD"));
+    QVERIFY(first.isValid() && second.isValid());
+    Window *w = openOverSerial(first);
+    auto *serial = w->AntennaSerial1();
+    QVERIFY(serial->isOpen());
+    QSignalSpy closes(serial, &QIODevice::aboutToClose);
+
+    w->StartUP();
+    QCOMPARE(closes.count(), 0);
+    QVERIFY(serial->isOpen());
+    QCOMPARE(m_messages->messages, QStringList());
+
+    prefs()[PrefKeys::AntennaSerialPort] = second.deviceName();
+    w->StartUP();
+    QCOMPARE(closes.count(), 1);
+    QVERIFY(serial->isOpen());
+    tick();
+    QVERIFY(second.waitForBytes(3));
+    QCOMPARE(second.received().toHex(' '), hex("3F410D").toHex(' '));
+    QCOMPARE(first.received(), QByteArray());
+}
+
+void tst_Link::unpluggedSerialDeviceIsClosed()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneE"));
+    QVERIFY(pty.isValid());
+    Window *w = openOverSerial(pty);
+    QVERIFY(w->AntennaSerial1()->isOpen());
+
+    pty.unplug();
+    QTRY_VERIFY(!w->AntennaSerial1()->isOpen());
+    tick();  // nothing to write to, and no harm done
+    QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+}
+
+QTEST_MAIN(tst_Link)
+#include "tst_link.moc"

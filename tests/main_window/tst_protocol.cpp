@@ -1,0 +1,312 @@
+#include <QTest>
+
+#include "main_window/Protocol.h"
+
+using namespace protocol;
+
+class tst_Protocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandFrames_data();
+    void commandFrames();
+    void autoFrameBeforeFirstReply();
+    void directionByte_data();
+    void directionByte();
+    void frequencyField_data();
+    void frequencyField();
+    void fieldRange_data();
+    void fieldRange();
+    void hex32_data();
+    void hex32();
+    void statusPoll();
+    void decodeReply_data();
+    void decodeReply();
+    void framing_data();
+    void framing();
+    void framingAcrossChunks();
+    void noiseWithoutCarriageReturnIsBounded();
+    void boundKeepsCompleteFrames();
+    void heldFramesAreBoundedWhole();
+};
+
+void tst_Protocol::commandFrames_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("set frequency 14200, Normal")
+        << setFrequencyFrame(14200, "Normal") << QByteArray::fromHex("404100 15AAE0 00 00 31 00 0D");
+    QTest::newRow("set frequency 7150, BID")
+        << setFrequencyFrame(7150, "BID") << QByteArray::fromHex("404100 0AE8F8 00 80 31 00 0D");
+    QTest::newRow("set frequency while 34")
+        << setFrequencyFrame(14200, "34") << QByteArray::fromHex("404100 15AAE0 00 20 31 00 0D");
+    QTest::newRow("set frequency before first reply")
+        << setFrequencyFrame(14200, "") << QByteArray::fromHex("404100 15AAE0 00 00 31 00 0D");
+    QTest::newRow("set direction 180 at 14200")
+        << setDirectionFrame(14200, "180") << QByteArray::fromHex("404100 15AAE0 00 40 00 00 0D");
+    QTest::newRow("set direction before first reply")
+        << setDirectionFrame(0, "BID") << QByteArray::fromHex("404100 000000 00 80 00 00 0D");
+    QTest::newRow("set direction 34, full mapping")
+        << setDirectionFrame(14200, "34") << QByteArray::fromHex("404100 15AAE0 00 20 00 00 0D");
+    QTest::newRow("auto, tracking on, BID")
+        << *autoFrame(14200, "BID", 1) << QByteArray::fromHex("404100 15AAE0 00 80 55 00 0D");
+    QTest::newRow("auto, tracking off, BID")
+        << *autoFrame(14200, "BID", 0) << QByteArray::fromHex("404100 15AAE0 00 80 52 00 0D");
+    QTest::newRow("auto while 34, short mapping")
+        << *autoFrame(14200, "34", 1) << QByteArray::fromHex("404100 15AAE0 00 00 55 00 0D");
+    QTest::newRow("calibrate, 180")
+        << calibrateFrame(14200, "180") << QByteArray::fromHex("404140 15AAE0 00 40 56 00 0D");
+    QTest::newRow("calibrate while 34, short mapping")
+        << calibrateFrame(14200, "34") << QByteArray::fromHex("404140 15AAE0 00 00 56 00 0D");
+    QTest::newRow("home, Normal, 7150")
+        << homeFrame(7150, "Normal") << QByteArray::fromHex("404140 0AE8F8 00 00 53 00 0D");
+    QTest::newRow("home while 34, short mapping")
+        << homeFrame(7150, "34") << QByteArray::fromHex("404140 0AE8F8 00 00 53 00 0D");
+}
+
+void tst_Protocol::commandFrames()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(frame.toHex(' '), expected.toHex(' '));
+}
+
+void tst_Protocol::autoFrameBeforeFirstReply()
+{
+    // Neither 55 nor 52 is right while the tracking state is unknown.
+    QCOMPARE(autoFrame(14200, "BID", -1), std::nullopt);
+}
+
+void tst_Protocol::directionByte_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("shortMapping");
+
+    QTest::newRow("BID") << "BID" << "80" << "80";
+    QTest::newRow("180") << "180" << "40" << "40";
+    QTest::newRow("34") << "34" << "20" << "00";
+    QTest::newRow("Normal") << "Normal" << "00" << "00";
+    QTest::newRow("empty") << "" << "00" << "00";
+    QTest::newRow("unknown") << "bid" << "00" << "00";
+}
+
+void tst_Protocol::directionByte()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, full);
+    QFETCH(QString, shortMapping);
+    QCOMPARE(protocol::directionByte(direction, Mapping::Full), full);
+    QCOMPARE(protocol::directionByte(direction, Mapping::Short), shortMapping);
+}
+
+void tst_Protocol::frequencyField_data()
+{
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<QByteArray>("field");
+
+    QTest::newRow("14200") << qint64(14200) << QByteArray::fromHex("15AAE0");
+    QTest::newRow("50300") << qint64(50300) << QByteArray::fromHex("4CC070");
+    QTest::newRow("0") << qint64(0) << QByteArray::fromHex("000000");
+    QTest::newRow("167772, the top") << qint64(167772) << QByteArray::fromHex("FFFFF0");
+}
+
+void tst_Protocol::frequencyField()
+{
+    QFETCH(qint64, kHz);
+    QFETCH(QByteArray, field);
+    QCOMPARE(QByteArray::fromHex(protocol::frequencyField(kHz).toLatin1()).toHex(), field.toHex());
+}
+
+void tst_Protocol::fieldRange_data()
+{
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<bool>("carried");
+
+    QTest::newRow("negative") << qint64(-50) << false;
+    QTest::newRow("0") << qint64(0) << true;
+    QTest::newRow("167772") << qint64(167772) << true;
+    QTest::newRow("167773 would wrap") << qint64(167773) << false;
+    QTest::newRow("far above") << qint64(1000000) << false;
+    QTest::newRow("64-bit overflow of x100") << std::numeric_limits<qint64>::max() << false;
+}
+
+void tst_Protocol::fieldRange()
+{
+    QFETCH(qint64, kHz);
+    QFETCH(bool, carried);
+    QCOMPARE(fieldCarries(kHz), carried);
+}
+
+void tst_Protocol::hex32_data()
+{
+    QTest::addColumn<qint32>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << 0 << "00000000";
+    QTest::newRow("padded") << 1420000 << "0015AAE0";
+    QTest::newRow("all digits") << qint32(0x7FFFFFFF) << "7FFFFFFF";
+    QTest::newRow("negative, two's complement") << -1 << "FFFFFFFF";
+}
+
+void tst_Protocol::hex32()
+{
+    QFETCH(qint32, value);
+    QFETCH(QString, expected);
+    QCOMPARE(protocol::hex32(value).toUpper(), expected);
+}
+
+void tst_Protocol::statusPoll()
+{
+    QCOMPARE(protocol::statusPoll(), QByteArray::fromHex("3F410D"));
+}
+
+void tst_Protocol::decodeReply_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<QString>("direction");  // "?" for an unknown code
+    QTest::addColumn<qint64>("trackFlag");
+
+    // Bytes 1-3 and 9 onwards are not read; they carry a poll echo and the frame end here.
+    QTest::newRow("14200, at rest, BID, tracking") << "3f4100 15aae0 00 84 0d" << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("upper-case hex") << "3F4100 15AAE0 00 84 0D" << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("moving") << "3f4100 15aae0 01 84 0d" << qint64(14200) << true << "BID" << qint64(1);
+    QTest::newRow("34") << "3f4100 15aae0 00 60 0d" << qint64(14200) << false << "34" << qint64(0);
+    QTest::newRow("180, tracking") << "3f4100 15aae0 00 44 0d" << qint64(14200) << false << "180" << qint64(1);
+    QTest::newRow("Normal") << "3f4100 15aae0 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
+    QTest::newRow("code 1 unknown") << "3f4100 15aae0 00 20 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("code 5 unknown, tracking") << "3f4100 15aae0 00 a4 0d" << qint64(14200) << false << "?" << qint64(1);
+    QTest::newRow("code 6 unknown") << "3f4100 15aae0 00 c0 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("code 7 unknown") << "3f4100 15aae0 00 e0 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("other bits ignored") << "3f4100 15aae0 00 9b 0d" << qint64(14200) << false << "BID" << qint64(0);
+    QTest::newRow("below 1 kHz dropped") << "3f4100 15aae7 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
+    QTest::newRow("the top") << "3f4100 ffffff 00 00 0d" << qint64(167772) << false << "Normal" << qint64(0);
+    QTest::newRow("zero") << "3f4100 000000 00 00 0d" << qint64(0) << false << "Normal" << qint64(0);
+    // Short replies: missing bytes read empty, byte 7 then counts as moving.
+    QTest::newRow("no byte 8") << "3f4100 15aae0 00" << qint64(14200) << false << "Normal" << qint64(0);
+    QTest::newRow("no byte 7") << "3f4100 15aae0" << qint64(14200) << true << "Normal" << qint64(0);
+    QTest::newRow("part of the frequency") << "3f4100 15aa" << qint64(55) << true << "Normal" << qint64(0);
+    QTest::newRow("a lone carriage return") << "0d" << qint64(0) << true << "Normal" << qint64(0);
+    QTest::newRow("stray byte in front") << "7e 3f4100 15aae0 00 84 0d" << qint64(55) << true << "Normal" << qint64(0);
+}
+
+void tst_Protocol::decodeReply()
+{
+    QFETCH(QString, hex);
+    QFETCH(qint64, kHz);
+    QFETCH(bool, moving);
+    QFETCH(QString, direction);
+    QFETCH(qint64, trackFlag);
+
+    const StatusReply reply = protocol::decodeReply(hex.remove(u' '));
+    QCOMPARE(reply.frequencyKHz, kHz);
+    QCOMPARE(reply.moving, moving);
+    QCOMPARE(reply.direction.value_or(QStringLiteral("?")), direction);
+    QCOMPARE(reply.trackFlag, trackFlag);
+}
+
+void tst_Protocol::framing_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<QByteArray>("left");
+
+    QTest::newRow("two frames in one burst")
+        << QByteArray::fromHex("15AA0D 01020D")
+        << QList<QByteArray>{QByteArray::fromHex("15AA0D"), QByteArray::fromHex("01020D")} << QByteArray();
+    QTest::newRow("bytes after the last frame stay")
+        << QByteArray::fromHex("15AA0D 0102")
+        << QList<QByteArray>{QByteArray::fromHex("15AA0D")} << QByteArray::fromHex("0102");
+    QTest::newRow("no carriage return")
+        << QByteArray::fromHex("15AAE000") << QList<QByteArray>{} << QByteArray::fromHex("15AAE000");
+    QTest::newRow("stray byte joins the reply")
+        << QByteArray::fromHex("7E 3F410015AAE000840D")
+        << QList<QByteArray>{QByteArray::fromHex("7E3F410015AAE000840D")} << QByteArray();
+    QTest::newRow("empty frame between two")
+        << QByteArray::fromHex("0D 0D")
+        << QList<QByteArray>{QByteArray::fromHex("0D"), QByteArray::fromHex("0D")} << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << QByteArray();
+}
+
+void tst_Protocol::framing()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(QByteArray, left);
+
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    buffer.append(received);
+    QCOMPARE(buffer.takeFrames(), frames);
+    QCOMPARE(buffer.pending(), left);
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
+    QCOMPARE(buffer.pending(), left);
+}
+
+void tst_Protocol::framingAcrossChunks()
+{
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    buffer.append(QByteArray::fromHex("3F4100 15"));
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
+    buffer.append(QByteArray::fromHex("AAE0 00 84 0D 3F"));
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{QByteArray::fromHex("3F410015AAE000840D")});
+    QCOMPARE(buffer.pending(), QByteArray::fromHex("3F"));
+}
+
+void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
+{
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    QByteArray noise;
+    for (int i = 0; i < 5000; ++i)
+        noise.append(char('A' + i % 26));
+    // In two pieces, so the bound holds across appends as well as within one.
+    buffer.append(noise.left(3000));
+    buffer.append(noise.mid(3000));
+    QCOMPARE(held.size(), ReplyBuffer::MaxPending);
+    QCOMPARE(buffer.pending(), noise.right(ReplyBuffer::MaxPending));
+
+    buffer.append(QByteArray::fromHex("0D"));
+    const QList<QByteArray> frames = buffer.takeFrames();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().size(), ReplyBuffer::MaxPending + 1);
+}
+
+void tst_Protocol::boundKeepsCompleteFrames()
+{
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    const QByteArray reply = QByteArray::fromHex("3F410015AAE000840D");
+    buffer.append(reply);
+    buffer.append(QByteArray(5000, 'x'));
+    QCOMPARE(held.size(), reply.size() + ReplyBuffer::MaxPending);
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{reply});
+    QCOMPARE(buffer.pending(), QByteArray(ReplyBuffer::MaxPending, 'x'));
+}
+
+void tst_Protocol::heldFramesAreBoundedWhole()
+{
+    // A peer that never pauses long enough for assembly: only whole frames are dropped,
+    // oldest first, so no reply is ever decoded from a cut-off front.
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    const int count = 20000;
+    for (int i = 0; i < count; ++i)
+        buffer.append(QByteArray::number(i).rightJustified(5, '0') + '\r');
+    buffer.append("tail");
+    QVERIFY(held.size() <= ReplyBuffer::MaxHeld);
+
+    const QList<QByteArray> frames = buffer.takeFrames();
+    QVERIFY(frames.size() >= (ReplyBuffer::MaxHeld - 4) / 6 - 1);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames[i], QByteArray::number(count - frames.size() + i).rightJustified(5, '0') + '\r');
+    QCOMPARE(buffer.pending(), QByteArray("tail"));
+}
+
+QTEST_GUILESS_MAIN(tst_Protocol)
+#include "tst_protocol.moc"

@@ -1,0 +1,108 @@
+#include "support/FakeController.h"
+
+#include <QHostAddress>
+#include <QTest>
+#include <QTimer>
+
+FakeController::FakeController(QObject *parent) : QObject(parent)
+{
+    m_clock.start();
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeController::onNewConnection);
+}
+
+FakeController::~FakeController()
+{
+    close();
+}
+
+bool FakeController::listen()
+{
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+bool FakeController::listenAgain()
+{
+    return m_server.listen(QHostAddress::LocalHost, m_port);
+}
+
+bool FakeController::waitForClient(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return hasClient(); }, timeoutMs);
+}
+
+QByteArray FakeController::received() const
+{
+    QByteArray all;
+    for (const Arrival &arrival : m_arrivals)
+        all += arrival.bytes;
+    return all;
+}
+
+bool FakeController::waitForBytes(qsizetype count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return received().size() >= count; }, timeoutMs);
+}
+
+QList<qint64> FakeController::arrivalTimesOf(char byte) const
+{
+    QList<qint64> times;
+    for (const Arrival &arrival : m_arrivals) {
+        for (char c : arrival.bytes) {
+            if (c == byte)
+                times.append(arrival.atMs);
+        }
+    }
+    return times;
+}
+
+void FakeController::send(const QByteArray &bytes)
+{
+    if (m_client) {
+        m_client->write(bytes);
+        m_client->flush();
+    }
+}
+
+void FakeController::sendChunks(const QList<QByteArray> &chunks, int gapMs)
+{
+    m_pendingChunks = chunks;
+    sendNextChunk(gapMs);
+}
+
+void FakeController::sendNextChunk(int gapMs)
+{
+    if (m_pendingChunks.isEmpty())
+        return;
+    send(m_pendingChunks.takeFirst());
+    if (!m_pendingChunks.isEmpty())
+        QTimer::singleShot(gapMs, Qt::PreciseTimer, this, [this, gapMs] { sendNextChunk(gapMs); });
+}
+
+void FakeController::close()
+{
+    m_server.close();
+    if (m_client) {
+        m_client->abort();
+        m_client->deleteLater();
+    }
+    m_client = nullptr;
+}
+
+void FakeController::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        // One controller, one client: a newer connection replaces the old one.
+        if (m_client) {
+            m_client->abort();
+            m_client->deleteLater();
+        }
+        m_client = socket;
+        ++m_connections;
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            m_arrivals.append({socket->readAll(), m_clock.elapsed()});
+        });
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// The antenna controller's side of a TCP link, on 127.0.0.1 with a port of its own
+// choosing. It records every byte it receives with the time it arrived, and sends
+// whatever the test gives it.
+class FakeController : public QObject
+{
+    Q_OBJECT
+public:
+    struct Arrival
+    {
+        QByteArray bytes;
+        qint64 atMs;  // since the controller was made
+    };
+
+    explicit FakeController(QObject *parent = nullptr);
+    ~FakeController() override;
+
+    bool listen();                      // a fresh port
+    bool listenAgain();                 // the same port as before
+    quint16 port() const { return m_port; }
+    QString address() const { return QStringLiteral("127.0.0.1"); }
+
+    bool hasClient() const { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }
+    int connections() const { return m_connections; }
+    bool waitForClient(int timeoutMs = 5000);
+
+    // Everything received since the last clear, and each read as it came.
+    QByteArray received() const;
+    const QList<Arrival> &arrivals() const { return m_arrivals; }
+    void clearReceived() { m_arrivals.clear(); }
+    bool waitForBytes(qsizetype count, int timeoutMs = 5000);
+    // The time each byte equal to `byte` arrived, in order.
+    QList<qint64> arrivalTimesOf(char byte) const;
+
+    void send(const QByteArray &bytes);
+    // Chunks spaced `gapMs` apart on a precise timer, the first at once.
+    void sendChunks(const QList<QByteArray> &chunks, int gapMs);
+    bool chunksSent() const { return m_pendingChunks.isEmpty(); }
+
+    // Drops the client and stops listening, as a controller that has been switched off.
+    void close();
+
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
+private:
+    void onNewConnection();
+    void sendNextChunk(int gapMs);
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    quint16 m_port = 0;
+    int m_connections = 0;
+    QList<Arrival> m_arrivals;
+    QList<QByteArray> m_pendingChunks;
+    QElapsedTimer m_clock;
+};
