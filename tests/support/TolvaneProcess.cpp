@@ -63,6 +63,20 @@ bool runTool(const QString &program, const QStringList &arguments, int timeoutMs
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+QJsonObject prefsForController(quint16 port)
+{
+    return QJsonObject{
+        {"AntennaIP", "127.0.0.1"},
+        {"AntennaPort", QString::number(port)},
+        {"AntennaSerialPort", ""},
+        {"AntennaSerialBaud", ""},
+        {"AntennaComType", 0},
+        {"Top", 50},
+        {"Left", 1},
+        {"Radio", "0.0.0.0"},
+    };
+}
+
 QString TolvaneProcess::cannotRun()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))

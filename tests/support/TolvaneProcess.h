@@ -75,6 +75,24 @@ private:
     int m_menuBarHeight = -1;
 };
 
+// Where the panel's controls stand in the control area, as the window's layout puts them.
+namespace Panel {
+inline constexpr QRect bb20{159, 87, 31, 22};
+inline constexpr QRect bb15{54, 115, 31, 22};
+inline constexpr QRect bbUpCourse{295, 24, 31, 22};
+inline constexpr QRect bbNormal{266, 82, 60, 22};
+inline constexpr QRect bb180{266, 108, 60, 22};
+inline constexpr QRect bbBiDir{266, 134, 60, 22};
+inline constexpr QRect bbAuto{8, 154, 60, 22};
+inline constexpr QRect bbGo{109, 37, 31, 22};
+// The middle of the link lamp.
+inline constexpr QPoint AntennaStatus{317, 13};
+} // namespace Panel
+
+// The preferences of a station whose controller answers on 127.0.0.1 at the given port,
+// the radio link off.
+QJsonObject prefsForController(quint16 port);
+
 // Runs an external tool while the test's event loop keeps serving its fixtures;
 // stops the tool once the time is up. Returns the tool's standard output, or nothing
 // when it failed or ran out of time.
