@@ -1,10 +1,46 @@
 #include "main_window/formMainWindow.h"
 
+#include "main_window/RadioStatus.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+
 namespace formMainWindow {
 
-void formMainWindow::Radio_DataAvailable(QTcpSocket *) {}
-void formMainWindow::Radio_Connected(QTcpSocket *) {}
+void formMainWindow::radioReconnectStep()
+{
+    // Read at every tick, so a new address or the switch-off needs no restart.
+    const QString address = prefs()[PrefKeys::Radio].text();
+    _wrapper_Radio *radio = Radio();
+    if (radio->state() == QAbstractSocket::ConnectedState || address == PrefKeys::RadioOff)
+        return;
+
+    // An attempt still under way to this same address is left to finish: starting over
+    // every 1.5 s would never let a slow link connect. A changed address starts afresh.
+    const bool attempting = radio->state() == QAbstractSocket::HostLookupState
+                            || radio->state() == QAbstractSocket::ConnectingState;
+    if (attempting && radio->peerName() == address)
+        return;
+    if (radio->state() != QAbstractSocket::UnconnectedState)
+        radio->abort();
+    radio->connectToHost(address, radioPort());
+}
+
+void formMainWindow::Radio_Connected(QTcpSocket *socket)
+{
+    CmdNbr = 1;
+    // The radio takes one command per line, "c<seq>|<command>"; this one asks it to send
+    // the status of every slice from now on.
+    const QByteArray line = "c" + QByteArray::number(CmdNbr) + "|sub slice all\n";
+    socket->write(line);
+}
+
+void formMainWindow::Radio_DataAvailable(QTcpSocket *socket)
+{
+    if (const auto kHz = radiostatus::frequencyKHz(socket->readAll()))
+        RadioFreq = *kHz;
+}
+
+// Nothing to do: the next tick sees the socket unconnected and tries again.
 void formMainWindow::Radio_Error(QTcpSocket *, QAbstractSocket::SocketError) {}
-void formMainWindow::radioReconnectStep() {}
 
 } // namespace formMainWindow

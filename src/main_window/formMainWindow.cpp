@@ -7,6 +7,8 @@
 #include <QScreen>
 
 #include "app/MainMenuBar.h"
+#include "dialogs/formBandSettings.h"
+#include "dialogs/formSettings.h"
 #include "platform/Menus.h"
 #include "platform/Messages.h"
 #include "prefs/Prefs.h"
@@ -144,8 +146,18 @@ bool formMainWindow::FileQuit_Action()
     return true;
 }
 
-bool formMainWindow::FileSettings_Action() { return true; }
-bool formMainWindow::FileBandSettings_Action() { return true; }
+bool formMainWindow::FileSettings_Action()
+{
+    // Modal, with no parent window: returns once the dialog has closed.
+    formSettings::formSettings()->exec();
+    return true;
+}
+bool formMainWindow::FileBandSettings_Action()
+{
+    // Modal, with no parent window: returns once the dialog has closed.
+    formBandSettings::formBandSettings()->exec();
+    return true;
+}
 
 namespace {
 quint16 g_radioPort = 4992;

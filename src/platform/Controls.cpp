@@ -1,8 +1,10 @@
 #include "platform/Controls.h"
 
+#include <QBitmap>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegion>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -39,6 +41,13 @@ void BevelButton::setHasBackgroundColor(bool on)
 void BevelButton::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    // Only the painted part counts for placing it: a bar drawn off-centre in its picture
+    // still sits in the middle of the face, with the caption centred over it.
+    QRect painted = picture.rect();
+    if (!picture.isNull() && picture.hasAlpha())
+        painted = QRegion(picture.mask()).boundingRect();
+    const qreal ratio = picture.devicePixelRatio();
+    m_paintedPart = QRectF(painted.topLeft() / ratio, painted.size() / ratio).toRect();
     update();
 }
 
@@ -60,11 +69,14 @@ void BevelButton::paintEvent(QPaintEvent *)
         painter.drawControl(QStyle::CE_PushButtonBevel, option);
     }
 
-    // The picture sits in the middle of the face, under the caption.
-    if (!m_picture.isNull()) {
-        QRect target(QPoint(0, 0), m_picture.deviceIndependentSize().toSize());
-        target.moveCenter(rect().center());
-        painter.drawPixmap(target.topLeft(), m_picture);
+    // The picture sits in the middle of the face, under the caption. Pressed, it lets the
+    // sunken face show through, so a lit button still answers the click.
+    if (!m_picture.isNull() && !m_paintedPart.isEmpty()) {
+        const QPoint at((width() - m_paintedPart.width()) / 2 - m_paintedPart.x(),
+                        (height() - m_paintedPart.height()) / 2 - m_paintedPart.y());
+        painter.setOpacity(isDown() ? 0.7 : 1.0);
+        painter.drawPixmap(at, m_picture);
+        painter.setOpacity(1.0);
     }
 
     painter.setPen(isEnabled() ? m_textColor : palette().color(QPalette::Disabled, QPalette::ButtonText));

@@ -35,6 +35,7 @@ private:
     QColor m_backgroundColor = Qt::black;
     bool m_hasBackgroundColor = false;
     QPixmap m_picture;
+    QRect m_paintedPart;  // of the picture, in device-independent pixels
 };
 
 // An indicator lamp: an ellipse with a border and a fill.

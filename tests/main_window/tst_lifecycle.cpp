@@ -201,22 +201,35 @@ void tst_Lifecycle::menuHandlers_data()
 {
     QTest::addColumn<bool>("handled");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("dialog");
 
     // The store has not been loaded, so it cannot save.
-    QTest::newRow("FileQuit") << true << QStringList{"Error Saving Preferences!"};
-    QTest::newRow("FileSettings") << true << QStringList();
-    QTest::newRow("FileBandSettings") << true << QStringList();
-    QTest::newRow("HelpMenu") << false << QStringList();
+    QTest::newRow("FileQuit") << true << QStringList{"Error Saving Preferences!"} << QString();
+    QTest::newRow("FileSettings") << true << QStringList() << QStringLiteral("Settings");
+    QTest::newRow("FileBandSettings") << true << QStringList() << QStringLiteral("Band Settings");
+    QTest::newRow("HelpMenu") << false << QStringList() << QString();
 }
 
 void tst_Lifecycle::menuHandlers()
 {
     QFETCH(bool, handled);
     QFETCH(QStringList, messages);
+    QFETCH(QString, dialog);
     openWindow();
+
+    // A dialog the item shows is modal: note it and close it from inside its loop.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
 
     QCOMPARE(platform::chooseMenuItem(QString::fromLatin1(QTest::currentDataTag())), handled);
     QCOMPARE(m_messages->messages, messages);
+    if (!dialog.isEmpty())
+        QCOMPARE(shown, dialog);
 }
 
 void tst_Lifecycle::menuHandlersNeedAMainWindow()

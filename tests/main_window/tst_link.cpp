@@ -92,13 +92,7 @@ void tst_Link::init()
 {
     m_home = std::make_unique<TempHome>();
     m_messages = std::make_unique<MessageRecorder>();
-    AppPreferences::Initialise(QStringLiteral("Tolvane"));
-    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
-    prefs()[PrefKeys::AntennaComType] = 0;
-    prefs()[PrefKeys::AntennaIP] = QString();
-    prefs()[PrefKeys::AntennaPort] = QString();
-    prefs()[PrefKeys::AntennaSerialPort] = QString();
-    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("9600");
+    initialiseQuietPrefs();
     m_controller = std::make_unique<FakeController>();
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "platform/Messages.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
 
 TempHome::TempHome() : m_oldHome(qgetenv("HOME")), m_oldData(qgetenv("XDG_DATA_HOME"))
 {
@@ -36,4 +38,15 @@ MessageRecorder::~MessageRecorder()
 {
     platform::setMessageAnswerForTesting({});
     platform::setBeepHookForTesting({});
+}
+
+void initialiseQuietPrefs()
+{
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
+    prefs()[PrefKeys::AntennaComType] = 0;
+    prefs()[PrefKeys::AntennaIP] = QString();
+    prefs()[PrefKeys::AntennaPort] = QString();
+    prefs()[PrefKeys::AntennaSerialPort] = QString();
+    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("9600");
 }

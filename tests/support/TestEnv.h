@@ -30,3 +30,7 @@ public:
     QStringList messages;
     int beeps = 0;
 };
+
+// A fresh in-memory store for a main window that opens no link by itself: TCP with no
+// address, radio off, serial settings empty but for a usable baud rate.
+void initialiseQuietPrefs();

@@ -1,0 +1,508 @@
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+
+#include "dialogs/formBandSettings.h"
+#include "main_window/formMainWindow.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+#include "support/FakeController.h"
+#include "support/TestEnv.h"
+
+using Dialog = formBandSettings::Dialog;
+
+namespace {
+
+const QString BadFrequency =
+    QStringLiteral("Enter a valid frequency greater than 0 and no more than 60 MHz for every band.");
+const QString NotSaved = QStringLiteral("The band settings could not be saved.");
+
+// The first-run band frequencies, 80 m to 6 m.
+const QList<qint64> Defaults{3650, 5125, 7150, 10125, 14200, 18125, 21200, 24915, 28300, 50300};
+
+constexpr int Row20m = 4;
+
+// What the store holds under each band key, in band order; -1 for anything but a whole number.
+QList<qint64> stored()
+{
+    QList<qint64> values;
+    for (const auto &band : PrefKeys::Bands)
+        values.append(prefs()[band.key].value().toInteger(-1));
+    return values;
+}
+
+void store(const QList<qint64> &values)
+{
+    for (int row = 0; row < values.size(); ++row)
+        prefs()[PrefKeys::Bands[row].key] = QJsonValue(values[row]);
+}
+
+QStringList column(Dialog *dialog, int col)
+{
+    QStringList texts;
+    QTreeWidget *list = dialog->BandList();
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        texts.append(list->topLevelItem(row)->text(col));
+    return texts;
+}
+
+void setCell(Dialog *dialog, int row, const QString &text)
+{
+    dialog->BandList()->topLevelItem(row)->setText(1, text);
+}
+
+// As the window system delivers it: a click, then the double-click.
+void doubleClick(QTreeWidget *list, const QModelIndex &index)
+{
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QList<qint64> with(QList<qint64> values, int row, qint64 kHz)
+{
+    values[row] = kHz;
+    return values;
+}
+
+} // namespace
+
+class tst_BandSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithStoredBandsInOrder();
+    void onlyFrequenciesAreEditedInPlace();
+    void accessorKeepsOneDialogUntilClosed();
+    void savesRoundedWholeKHz_data();
+    void savesRoundedWholeKHz();
+    void refusesWholeSetForOneBadRow_data();
+    void refusesWholeSetForOneBadRow();
+    void storedOutOfRangeShownThenRefused();
+    void storedNonWholeValueStillOpens();
+    void unchangedRowsSaveTheirOwnValues_data();
+    void unchangedRowsSaveTheirOwnValues();
+    void openEditCountsAtSave();
+    void leavingWithoutSaveStoresNothing_data();
+    void leavingWithoutSaveStoresNothing();
+    void modalSaveEndsExec();
+    void failedSaveKeepsDialogAndStore();
+    void fileMenuShowsDialogModally();
+    void unsavedValueReachesTheBandButton();
+
+private:
+    Dialog *open();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    QList<QPointer<Dialog>> m_dialogs;
+};
+
+void tst_BandSettings::init()
+{
+    QLocale::setDefault(QLocale::c());
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    prefs().Load();
+    store(Defaults);
+    QVERIFY(prefs().Save());
+}
+
+void tst_BandSettings::cleanup()
+{
+    for (const auto &dialog : std::as_const(m_dialogs))
+        delete dialog.data();
+    m_dialogs.clear();
+    m_messages.reset();
+    AppPreferences::Preferences.reset();
+    m_home.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+Dialog *tst_BandSettings::open()
+{
+    Dialog *dialog = formBandSettings::formBandSettings();
+    m_dialogs.append(dialog);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning("band settings dialog never exposed");
+    return dialog;
+}
+
+void tst_BandSettings::opensWithStoredBandsInOrder()
+{
+    Dialog *dialog = open();
+
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Band Settings"));
+    QCOMPARE(dialog->size(), QSize(360, 272));
+    QCOMPARE(dialog->minimumSize(), QSize(360, 272));
+    QCOMPARE(dialog->maximumSize(), QSize(360, 272));
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->InstructionsLabel()->text(), QStringLiteral("Enter the frequency for each band in MHz."));
+    QVERIFY(dialog->SaveButton()->isDefault());
+
+    QTreeWidget *list = dialog->BandList();
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Band"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Frequency (MHz)"));
+    QCOMPARE(list->toolTip(), QStringLiteral("Double-click a frequency to edit it."));
+    QCOMPARE(list->columnWidth(0), 112);
+    QCOMPARE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    QVERIFY(!list->isSortingEnabled());
+    QVERIFY(!list->header()->sectionsMovable());
+
+    QCOMPARE(column(dialog, 0), (QStringList{"80 m", "60 m", "40 m", "30 m", "20 m", "17 m", "15 m", "12 m",
+                                             "10 m", "6 m"}));
+    QCOMPARE(column(dialog, 1), (QStringList{"3.650", "5.125", "7.150", "10.125", "14.200", "18.125", "21.200",
+                                             "24.915", "28.300", "50.300"}));
+}
+
+void tst_BandSettings::onlyFrequenciesAreEditedInPlace()
+{
+    Dialog *dialog = open();
+    QTreeWidget *list = dialog->BandList();
+
+    const QModelIndex label = list->model()->index(Row20m, 0);
+    doubleClick(list, label);
+    QVERIFY(!list->indexWidget(label));
+
+    const QModelIndex frequency = list->model()->index(Row20m, 1);
+    doubleClick(list, frequency);
+    auto *editor = qobject_cast<QLineEdit *>(list->indexWidget(frequency));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("14.200"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("14.074"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QTRY_COMPARE(list->topLevelItem(Row20m)->text(1), QStringLiteral("14.074"));
+    QCOMPARE(list->topLevelItem(Row20m)->text(0), QStringLiteral("20 m"));
+    QCOMPARE(stored(), Defaults);  // nothing is stored before Save
+}
+
+void tst_BandSettings::accessorKeepsOneDialogUntilClosed()
+{
+    Dialog *dialog = open();
+    QCOMPARE(formBandSettings::formBandSettings(), dialog);
+    QCOMPARE(dialog->implicitInstance.data(), dialog);
+
+    dialog->CancelButton()->click();
+    QVERIFY(!dialog->isVisible());
+    Dialog *next = formBandSettings::formBandSettings();
+    m_dialogs.append(next);
+    QVERIFY(next != dialog);
+}
+
+void tst_BandSettings::savesRoundedWholeKHz_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<QString>("reopened");
+
+    QTest::newRow("rounds down") << "14.2004" << qint64(14200) << "14.200";
+    QTest::newRow("rounds up") << "14.2006" << qint64(14201) << "14.201";
+    QTest::newRow("top bound") << "60" << qint64(60000) << "60.000";
+    QTest::newRow("rounds to top bound") << "60.0004" << qint64(60000) << "60.000";
+    QTest::newRow("bottom bound") << "0.001" << qint64(1) << "0.001";
+    QTest::newRow("rounds to bottom bound") << "0.0006" << qint64(1) << "0.001";
+}
+
+void tst_BandSettings::savesRoundedWholeKHz()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, kHz);
+    QFETCH(QString, reopened);
+
+    QPointer<Dialog> dialog = open();
+    setCell(dialog, Row20m, typed);
+    dialog->SaveButton()->click();
+
+    QCOMPARE(m_messages->messages, QStringList());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(stored(), with(Defaults, Row20m, kHz));
+    QVERIFY(prefs()[PrefKeys::Bands[Row20m].key].value().isDouble());  // a number, not a text
+
+    // The file holds it too: a fresh store reads it back.
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    QVERIFY(prefs().Load());
+    QCOMPARE(stored(), with(Defaults, Row20m, kHz));
+
+    Dialog *again = open();
+    QVERIFY(again != dialog);
+    QCOMPARE(again->BandList()->topLevelItem(Row20m)->text(1), reopened);
+}
+
+void tst_BandSettings::refusesWholeSetForOneBadRow_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("above 60 MHz") << "60.001";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("rounds to zero") << "0.0004";
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+    QTest::newRow("negative") << "-1";
+    QTest::newRow("not a number") << "twenty";
+    QTest::newRow("number and text") << "14.2 MHz";
+    QTest::newRow("exponent too large") << "1e25";
+    QTest::newRow("25 digits") << "1234567890123456789012345";
+    QTest::newRow("overflows a double") << "1e400";
+    QTest::newRow("infinity") << "inf";
+    QTest::newRow("nan") << "nan";
+}
+
+void tst_BandSettings::refusesWholeSetForOneBadRow()
+{
+    QFETCH(QString, typed);
+
+    Dialog *dialog = open();
+    setCell(dialog, 0, QStringLiteral("3.7"));
+    setCell(dialog, 7, typed);
+    setCell(dialog, 9, QStringLiteral("50.1"));
+    dialog->SaveButton()->click();
+
+    QCOMPARE(m_messages->messages, QStringList{BadFrequency});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(stored(), Defaults);
+    QCOMPARE(dialog->BandList()->topLevelItem(0)->text(1), QStringLiteral("3.7"));
+    QCOMPARE(dialog->BandList()->topLevelItem(7)->text(1), typed);
+    QCOMPARE(dialog->BandList()->topLevelItem(9)->text(1), QStringLiteral("50.1"));
+    QCOMPARE(formBandSettings::formBandSettings(), dialog);
+}
+
+void tst_BandSettings::storedOutOfRangeShownThenRefused()
+{
+    store(with(with(Defaults, 0, 0), 9, 70000));
+    Dialog *dialog = open();
+    QCOMPARE(dialog->BandList()->topLevelItem(0)->text(1), QStringLiteral("0.000"));
+    QCOMPARE(dialog->BandList()->topLevelItem(9)->text(1), QStringLiteral("70.000"));
+
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, QStringList{BadFrequency});
+    QVERIFY(dialog->isVisible());
+
+    setCell(dialog, 0, QStringLiteral("3.5"));
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, (QStringList{BadFrequency, BadFrequency}));
+    QCOMPARE(stored(), with(with(Defaults, 0, 0), 9, 70000));
+
+    setCell(dialog, 9, QStringLiteral("50.125"));
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages.size(), 2);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(stored(), with(with(Defaults, 0, 3500), 9, 50125));
+}
+
+void tst_BandSettings::storedNonWholeValueStillOpens()
+{
+    // As a person might leave the file after editing it by hand.
+    QFile file(m_home->prefsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
+                   "Band30Frequency": "ten", "Band20Frequency": 14200.7, "Band17Frequency": 18125,
+                   "Band15Frequency": 21200, "Band12Frequency": 24915, "Band10Frequency": 28300,
+                   "Band6Frequency": 50300})");
+    file.close();
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    QVERIFY(prefs().Load());
+
+    Dialog *dialog = open();
+    QCOMPARE(column(dialog, 1), (QStringList{"3.650", "5.125", "7.150", "0.000", "14.200", "18.125", "21.200",
+                                             "24.915", "28.300", "50.300"}));
+
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, QStringList{BadFrequency});
+
+    setCell(dialog, 3, QStringLiteral("10.125"));
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages.size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(stored(), Defaults);  // every band a whole number again, the text one included
+}
+
+void tst_BandSettings::unchangedRowsSaveTheirOwnValues_data()
+{
+    QTest::addColumn<QLocale>("locale");
+
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland);
+    QTest::newRow("Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt);
+}
+
+void tst_BandSettings::unchangedRowsSaveTheirOwnValues()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    // Values that a careless round trip would shift by a kHz.
+    const QList<qint64> values{1, 999, 1001, 7074, 10136, 14074, 18100, 24915, 50313, 60000};
+    store(values);
+
+    QPointer<Dialog> dialog = open();
+    dialog->SaveButton()->click();
+
+    QCOMPARE(m_messages->messages, QStringList());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(stored(), values);
+}
+
+void tst_BandSettings::openEditCountsAtSave()
+{
+    Dialog *dialog = open();
+    QTreeWidget *list = dialog->BandList();
+    const QModelIndex frequency = list->model()->index(Row20m, 1);
+    list->edit(frequency);
+    auto *editor = qobject_cast<QLineEdit *>(list->indexWidget(frequency));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("14.3"));
+
+    dialog->SaveButton()->click();  // no Return, no focus change: the editor is still open
+
+    QCOMPARE(m_messages->messages, QStringList());
+    QCOMPARE(stored(), with(Defaults, Row20m, 14300));
+}
+
+void tst_BandSettings::leavingWithoutSaveStoresNothing_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("close button") << "close";
+    QTest::newRow("Escape") << "escape";
+}
+
+void tst_BandSettings::leavingWithoutSaveStoresNothing()
+{
+    QFETCH(QString, how);
+    QFile file(m_home->prefsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Dialog *dialog = open();
+    setCell(dialog, Row20m, QStringLiteral("14.3"));
+    setCell(dialog, 9, QStringLiteral("99"));
+    if (how == QLatin1String("cancel"))
+        dialog->CancelButton()->click();
+    else if (how == QLatin1String("close"))
+        QVERIFY(dialog->close());
+    else
+        QTest::keyClick(dialog->BandList(), Qt::Key_Escape);
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_messages->messages, QStringList());
+    QCOMPARE(stored(), Defaults);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    Dialog *again = open();
+    QVERIFY(again != dialog);
+    QCOMPARE(again->BandList()->topLevelItem(Row20m)->text(1), QStringLiteral("14.200"));
+}
+
+void tst_BandSettings::modalSaveEndsExec()
+{
+    QPointer<Dialog> dialog = formBandSettings::formBandSettings();
+    QTimer::singleShot(0, dialog, [&dialog] {
+        setCell(dialog, Row20m, QStringLiteral("14.2006"));
+        dialog->SaveButton()->click();
+    });
+    // A safety net so a dialog that refuses to close fails the test instead of hanging it.
+    QTimer::singleShot(5000, dialog, [&dialog] { dialog->reject(); });
+
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(dialog.isNull());  // gone with its closing
+    QCOMPARE(stored(), with(Defaults, Row20m, 14201));
+}
+
+void tst_BandSettings::failedSaveKeepsDialogAndStore()
+{
+    // Root ignores file permissions, so block the file with a folder of its name.
+    QVERIFY(QFile::remove(m_home->prefsFile()));
+    QVERIFY(QDir().mkpath(m_home->prefsFile()));
+
+    Dialog *dialog = open();
+    setCell(dialog, Row20m, QStringLiteral("14.074"));
+    dialog->SaveButton()->click();
+
+    QCOMPARE(m_messages->messages, QStringList{NotSaved});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(formBandSettings::formBandSettings(), dialog);
+    QCOMPARE(stored(), with(Defaults, Row20m, 14074));
+
+    // Pressing Save again once the file can be written runs the whole sequence.
+    QVERIFY(QDir(m_home->prefsFile()).removeRecursively());
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, QStringList{NotSaved});
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(QFile::exists(m_home->prefsFile()));
+}
+
+void tst_BandSettings::fileMenuShowsDialogModally()
+{
+    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
+    QPointer<Dialog> shown;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        wasModal = shown && shown->isModal() && !shown->parentWidget();
+        if (shown)
+            shown->CancelButton()->click();
+    });
+    QTimer::singleShot(5000, [&] {
+        if (auto *stuck = QApplication::activeModalWidget())
+            stuck->close();
+    });
+
+    QVERIFY(window->FileBandSettings_Action());
+    QVERIFY(wasModal);
+    QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
+    QCOMPARE(stored(), Defaults);
+    delete window.data();
+}
+
+void tst_BandSettings::unsavedValueReachesTheBandButton()
+{
+    FakeController controller;
+    QVERIFY(controller.listen());
+    prefs()[PrefKeys::AntennaComType] = QJsonValue(qint64(0));
+    prefs()[PrefKeys::AntennaIP] = controller.address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
+    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
+    QVERIFY(controller.waitForClient());
+
+    // Root ignores file permissions, so block the file with a folder of its name.
+    QVERIFY(QFile::remove(m_home->prefsFile()));
+    QVERIFY(QDir().mkpath(m_home->prefsFile()));
+    Dialog *dialog = open();
+    setCell(dialog, Row20m, QStringLiteral("14.074"));
+    dialog->SaveButton()->click();
+    QCOMPARE(m_messages->messages, QStringList{NotSaved});
+    dialog->CancelButton()->click();
+
+    window->bb20()->click();
+    // 14074 kHz in 10-Hz units is 15 79 A8; no direction reported yet.
+    const QByteArray frame = QByteArray::fromHex("40410015 79A8 00 00 31 00 0D");
+    QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(frame), 5000);
+    delete window.data();
+}
+
+QTEST_MAIN(tst_BandSettings)
+#include "tst_band_settings.moc"

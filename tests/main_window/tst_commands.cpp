@@ -1,0 +1,369 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "main_window/formMainWindow.h"
+#include "platform/Controls.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+#include "support/FakeController.h"
+#include "support/PtyPair.h"
+#include "support/TestEnv.h"
+
+using formMainWindow::Window;
+
+namespace {
+
+// Written by the test on the program's own socket after a press, so that everything the
+// press wrote has arrived once the marker has.
+const QByteArray Marker("<end>");
+
+QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
+
+// Status replies as the controller sends them: bytes 4-6 the frequency, 8 the mode bits.
+const QByteArray At14200BidTracking = hex("3F4100 15AAE0 00 84 0D");
+const QByteArray At14200From180 = hex("3F4100 15AAE0 00 40 0D");
+const QByteArray At7150Normal = hex("3F4100 0AE8F8 00 00 0D");
+const QByteArray At14200From34 = hex("3F4100 15AAE0 00 60 0D");
+const QByteArray NoReply;
+
+// Band values of a fresh installation, in kHz, in the order of PrefKeys::Bands (80 m first).
+constexpr qint64 BandValues[] = {3650, 5125, 7150, 10125, 14200, 18125, 21200, 24915, 28300, 50300};
+
+} // namespace
+
+class tst_Commands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pressSendsItsFrame_data();
+    void pressSendsItsFrame();
+    void mouseClickOnTheRealButton();
+    void twoQuickCoarseStepsBothStartFromTheReport();
+    void bandKeyIsReadAtEveryPress();
+    void missingBandKeySendsNothing();
+    void statusTimerIsOnAfterAutoCalibrateHome_data();
+    void statusTimerIsOnAfterAutoCalibrateHome();
+    void otherPressesLeaveTheTimerAlone();
+    void typedFrequency_data();
+    void typedFrequency();
+    void pressesOverSerial();
+
+private:
+    Window *openOverTcp();
+    // Feeds a reply through the link and waits until the window has decoded it.
+    bool report(const QByteArray &reply);
+    platform::BevelButton *button(const QString &name) const
+    {
+        return qobject_cast<platform::BevelButton *>(m_window->control(name));
+    }
+    QByteArray sentDuring(const std::function<void()> &action);
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<Window> m_window;
+};
+
+void tst_Commands::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    initialiseQuietPrefs();
+    for (size_t i = 0; i < PrefKeys::Bands.size(); ++i)
+        prefs()[PrefKeys::Bands[i].key] = BandValues[i];
+    m_controller = std::make_unique<FakeController>();
+}
+
+void tst_Commands::cleanup()
+{
+    m_window.reset();
+    m_controller.reset();
+    m_messages.reset();
+    m_home.reset();
+}
+
+Window *tst_Commands::openOverTcp()
+{
+    if (!m_controller->listen())
+        return nullptr;
+    prefs()[PrefKeys::AntennaIP] = m_controller->address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
+    m_window = std::make_unique<Window>();
+    // No poll behind the test's back.
+    m_window->AntennaStatusUpdated()->stop();
+    if (!m_controller->waitForClient())
+        return nullptr;
+    return m_window.get();
+}
+
+bool tst_Commands::report(const QByteArray &reply)
+{
+    // The reply's own frequency and tracking bit tell when it has been decoded.
+    const qint64 kHz = (quint8(reply[3]) << 16 | quint8(reply[4]) << 8 | quint8(reply[5])) / 100;
+    const qint64 tracking = (quint8(reply[7]) & 0x04) ? 1 : 0;
+    m_controller->send(reply);
+    return QTest::qWaitFor([&] { return m_window->Frequency == kHz && m_window->TrackFlag == tracking; }, 5000);
+}
+
+QByteArray tst_Commands::sentDuring(const std::function<void()> &action)
+{
+    m_controller->clearReceived();
+    action();
+    // Auto, Calibrate and Home switch the timer back on; the press is over, so stop it
+    // before a poll can slip in.
+    m_window->AntennaStatusUpdated()->stop();
+    m_window->AntennaSocket1()->write(Marker);
+    if (!QTest::qWaitFor([&] { return m_controller->received().endsWith(Marker); }, 5000))
+        return "marker never arrived";
+    return m_controller->received().chopped(Marker.size());
+}
+
+void tst_Commands::pressSendsItsFrame_data()
+{
+    QTest::addColumn<QByteArray>("reply");  // decoded before the press, or none
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("beeps");
+
+    const QByteArray none;
+
+    // Reported: 14200 kHz, Bi-Dir, tracking on. Band and tuning frames carry direction 80.
+    const QByteArray A = At14200BidTracking;
+    QTest::newRow("80") << A << "bb80" << hex("404100 0591C8 00 80 31 00 0D") << 0;
+    QTest::newRow("60") << A << "bb60" << hex("404100 07D1F4 00 80 31 00 0D") << 0;
+    QTest::newRow("40") << A << "bb40" << hex("404100 0AE8F8 00 80 31 00 0D") << 0;
+    QTest::newRow("30") << A << "bb30" << hex("404100 0F7314 00 80 31 00 0D") << 0;
+    QTest::newRow("20") << A << "bb20" << hex("404100 15AAE0 00 80 31 00 0D") << 0;
+    QTest::newRow("17") << A << "bb17" << hex("404100 1BA814 00 80 31 00 0D") << 0;
+    QTest::newRow("15") << A << "bb15" << hex("404100 205940 00 80 31 00 0D") << 0;
+    QTest::newRow("12") << A << "bb12" << hex("404100 26046C 00 80 31 00 0D") << 0;
+    QTest::newRow("10") << A << "bb10" << hex("404100 2B2EB0 00 80 31 00 0D") << 0;
+    QTest::newRow("6") << A << "bb6" << hex("404100 4CC070 00 80 31 00 0D") << 0;
+    QTest::newRow("<< 14150") << A << "bbDownCoarse" << hex("404100 159758 00 80 31 00 0D") << 0;
+    QTest::newRow(">> 14250") << A << "bbUpCourse" << hex("404100 15BE68 00 80 31 00 0D") << 0;
+    QTest::newRow("< 14195") << A << "bbDownFine" << hex("404100 15A8EC 00 80 31 00 0D") << 0;
+    QTest::newRow("> 14205") << A << "bbUpFine" << hex("404100 15ACD4 00 80 31 00 0D") << 0;
+    QTest::newRow("Normal") << A << "bbNormal" << hex("404100 15AAE0 00 00 00 00 0D") << 0;
+    QTest::newRow("180") << A << "bb180" << hex("404100 15AAE0 00 40 00 00 0D") << 0;
+    QTest::newRow("Bi-Dir, already reported") << A << "bbBiDir" << none << 0;
+    QTest::newRow("3/4") << A << "bb34" << hex("404100 15AAE0 00 20 00 00 0D") << 0;
+    QTest::newRow("Auto while tracking") << A << "bbAuto" << hex("404100 15AAE0 00 80 55 00 0D") << 0;
+    QTest::newRow("Calibrate, BID") << A << "bbManual" << hex("404140 15AAE0 00 80 56 00 0D") << 0;
+    QTest::newRow("Home, BID") << A << "bbHome" << hex("404140 15AAE0 00 80 53 00 0D") << 0;
+
+    // The documented examples for the other modes.
+    QTest::newRow("Auto, not tracking, 180") << At14200From180 << "bbAuto" << hex("404100 15AAE0 00 40 52 00 0D") << 0;
+    QTest::newRow("Calibrate, 180") << At14200From180 << "bbManual" << hex("404140 15AAE0 00 40 56 00 0D") << 0;
+    QTest::newRow("Home, Normal, 7150") << At7150Normal << "bbHome" << hex("404140 0AE8F8 00 00 53 00 0D") << 0;
+
+    // 3/4: full mapping 20 for set-frequency and set-direction, short mapping 00 otherwise.
+    const QByteArray D = At14200From34;
+    QTest::newRow("20 while 3/4") << D << "bb20" << hex("404100 15AAE0 00 20 31 00 0D") << 0;
+    QTest::newRow("> while 3/4") << D << "bbUpFine" << hex("404100 15ACD4 00 20 31 00 0D") << 0;
+    QTest::newRow("Auto while 3/4") << D << "bbAuto" << hex("404100 15AAE0 00 00 52 00 0D") << 0;
+    QTest::newRow("Calibrate while 3/4") << D << "bbManual" << hex("404140 15AAE0 00 00 56 00 0D") << 0;
+    QTest::newRow("Home while 3/4") << D << "bbHome" << hex("404140 15AAE0 00 00 53 00 0D") << 0;
+    QTest::newRow("3/4 already reported") << D << "bb34" << none << 0;
+    QTest::newRow("Normal while 3/4") << D << "bbNormal" << hex("404100 15AAE0 00 00 00 00 0D") << 0;
+
+    // Before any reply: frequency 0, no mode, tracking unknown.
+    QTest::newRow("Auto before any reply") << NoReply << "bbAuto" << none << 1;
+    QTest::newRow("Calibrate before any reply") << NoReply << "bbManual" << hex("404140 000000 00 00 56 00 0D") << 0;
+    QTest::newRow("Home before any reply") << NoReply << "bbHome" << hex("404140 000000 00 00 53 00 0D") << 0;
+    QTest::newRow(">> before any reply") << NoReply << "bbUpCourse" << hex("404100 001388 00 00 31 00 0D") << 0;
+    QTest::newRow("> before any reply") << NoReply << "bbUpFine" << hex("404100 0001F4 00 00 31 00 0D") << 0;
+    QTest::newRow("<< before any reply is below 0") << NoReply << "bbDownCoarse" << none << 1;
+    QTest::newRow("Normal before any reply") << NoReply << "bbNormal" << hex("404100 000000 00 00 00 00 0D") << 0;
+}
+
+void tst_Commands::pressSendsItsFrame()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, beeps);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    if (!reply.isEmpty())
+        QVERIFY(report(reply));
+    platform::BevelButton *pressed = this->button(button);
+    QVERIFY(pressed);
+
+    QCOMPARE(sentDuring([pressed] { pressed->click(); }).toHex(' '), sent.toHex(' '));
+    QCOMPARE(m_messages->beeps, beeps);
+    QCOMPARE(m_messages->messages, QStringList());
+}
+
+void tst_Commands::mouseClickOnTheRealButton()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(report(At14200BidTracking));
+
+    const QByteArray sent = sentDuring([w] {
+        QTest::mouseClick(w->bb20(), Qt::LeftButton);
+        QTest::mouseClick(w->bbAuto(), Qt::LeftButton);
+    });
+    QCOMPARE(sent.toHex(' '), hex("404100 15AAE0 00 80 31 00 0D 404100 15AAE0 00 80 55 00 0D").toHex(' '));
+}
+
+void tst_Commands::twoQuickCoarseStepsBothStartFromTheReport()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    const QByteArray sent = sentDuring([w] {
+        w->bbUpCourse()->click();
+        w->bbUpCourse()->click();
+    });
+    QCOMPARE(sent.toHex(' '), hex("404100 15BE68 00 00 31 00 0D 404100 15BE68 00 00 31 00 0D").toHex(' '));
+}
+
+void tst_Commands::bandKeyIsReadAtEveryPress()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 15AAE0 00 00 31 00 0D").toHex(' '));
+    // As the band settings dialog leaves it: in the store, whether or not the file was saved.
+    prefs()[PrefKeys::Bands[4].key] = 14100;
+    QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 1583D0 00 00 31 00 0D").toHex(' '));
+}
+
+void tst_Commands::missingBandKeySendsNothing()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    prefs()[PrefKeys::Bands[0].key] = QJsonValue();
+    QCOMPARE(sentDuring([w] { w->bb80()->click(); }), QByteArray());
+    QCOMPARE(m_messages->beeps, 1);
+}
+
+void tst_Commands::statusTimerIsOnAfterAutoCalibrateHome_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("replied");
+    QTest::addColumn<bool>("runningBefore");
+
+    for (const char *name : {"bbAuto", "bbManual", "bbHome"}) {
+        QTest::addRow("%s, timer off before", name) << name << true << false;
+        QTest::addRow("%s, timer on before", name) << name << true << true;
+    }
+    QTest::newRow("Auto before any reply sends nothing") << "bbAuto" << false << false;
+}
+
+void tst_Commands::statusTimerIsOnAfterAutoCalibrateHome()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, replied);
+    QFETCH(bool, runningBefore);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    if (replied)
+        QVERIFY(report(At14200BidTracking));
+    auto *timer = w->AntennaStatusUpdated();
+    if (runningBefore) {
+        timer->start();
+        QTest::qWait(300);
+    }
+
+    // The timer is stopped for the send and started afresh, so a full period lies ahead.
+    this->button(button)->click();
+    QVERIFY(timer->isActive());
+    QVERIFY2(timer->remainingTime() > 1400, qPrintable(QString::number(timer->remainingTime())));
+    QCOMPARE(timer->interval(), 1500);
+    QVERIFY(!timer->isSingleShot());
+}
+
+void tst_Commands::otherPressesLeaveTheTimerAlone()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QVERIFY(report(At14200BidTracking));
+    for (const char *name : {"bb20", "bb6", "bbUpFine", "bbDownCoarse", "bb180", "bbGo"}) {
+        button(QString::fromLatin1(name))->click();
+        QVERIFY2(!w->AntennaStatusUpdated()->isActive(), name);
+    }
+}
+
+void tst_Commands::typedFrequency_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("14.175") << "14.175" << hex("404100 15A11C 00 00 31 00 0D");
+    QTest::newRow("decimal comma") << "14,175" << hex("404100 15A11C 00 00 31 00 0D");
+    QTest::newRow("blanks around 7") << " 7 " << hex("404100 0AAE60 00 00 31 00 0D");
+    QTest::newRow("1.005 truncates to 1004") << "1.005" << hex("404100 018830 00 00 31 00 0D");
+    QTest::newRow("60, the top of 6 m") << "60" << hex("404100 5B8D80 00 00 31 00 0D");
+    QTest::newRow("empty") << "" << QByteArray();
+    QTest::newRow("letters") << "abc" << QByteArray();
+    QTest::newRow("number then letters") << "14.175abc" << QByteArray();
+    QTest::newRow("two separators") << "14.1,75" << QByteArray();
+    QTest::newRow("infinity") << "inf" << QByteArray();
+    QTest::newRow("not a number") << "nan" << QByteArray();
+    QTest::newRow("-1, below 0") << "-1" << QByteArray();
+    QTest::newRow("200, beyond the field") << "200" << QByteArray();
+    QTest::newRow("beyond any integer") << "1e300" << QByteArray();
+}
+
+void tst_Commands::typedFrequency()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    w->NewFreqText()->setText(text);
+    QCOMPARE(sentDuring([w] { w->bbGo()->click(); }).toHex(' '), sent.toHex(' '));
+    // Every refusal beeps, once.
+    QCOMPARE(m_messages->beeps, sent.isEmpty() ? 1 : 0);
+    QCOMPARE(w->NewFreqText()->text(), text);
+}
+
+void tst_Commands::pressesOverSerial()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneCommands"));
+    QVERIFY(pty.isValid());
+    prefs()[PrefKeys::AntennaComType] = 1;
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    m_window = std::make_unique<Window>();
+    Window *w = m_window.get();
+    w->AntennaStatusUpdated()->stop();
+    QVERIFY(w->AntennaSerial1()->isOpen());
+
+    QVERIFY(pty.send(At14200BidTracking));
+    QTRY_COMPARE(w->TrackFlag, qint64(1));
+    w->bb20()->click();
+    w->bbUpFine()->click();
+    w->bb34()->click();
+    w->bbAuto()->click();
+    w->bbManual()->click();
+    w->bbHome()->click();
+    w->NewFreqText()->setText(QStringLiteral("7,15"));
+    w->bbGo()->click();
+    w->AntennaStatusUpdated()->stop();
+
+    const QByteArray expected = hex("404100 15AAE0 00 80 31 00 0D"
+                                    "404100 15ACD4 00 80 31 00 0D"
+                                    "404100 15AAE0 00 20 00 00 0D"
+                                    "404100 15AAE0 00 80 55 00 0D"
+                                    "404140 15AAE0 00 80 56 00 0D"
+                                    "404140 15AAE0 00 80 53 00 0D"
+                                    "404100 0AE8F8 00 80 31 00 0D");
+    QVERIFY(pty.waitForBytes(expected.size()));
+    QCOMPARE(pty.received().toHex(' '), expected.toHex(' '));
+}
+
+QTEST_MAIN(tst_Commands)
+#include "tst_commands.moc"
