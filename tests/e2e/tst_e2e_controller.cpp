@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTest>
 
 #include <memory>
@@ -9,11 +10,20 @@ namespace {
 
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Green(0x00, 0xFF, 0x00);
+const QColor Grey(0xEF, 0xEE, 0xEE);
 
 const QByteArray Poll = QByteArray::fromHex("3F410D");
 
 // Bytes 4 to 8 are 15 AA E0 00 84: 14200 kHz, at rest, Bi-Dir, tracking on.
 const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE0008400000D");
+// Bytes 4 to 8 are 15 AA E0 00 00: 14200 kHz, at rest, Normal, tracking off.
+const QByteArray Reply14200NormalNotTracking = QByteArray::fromHex("40410015AAE0000000000D");
+
+// What went on the wire besides the polls.
+QByteArray withoutPolls(QByteArray bytes)
+{
+    return bytes.replace(Poll, QByteArray());
+}
 
 } // namespace
 
@@ -26,12 +36,15 @@ private slots:
     void cleanup();
 
     void pollsEveryPeriod();
-    void replyTurnsTheLinkLampGreenAtTheNextTick();
+    void replyLightsItsButtonsAndTheLampAtTheNextTick();
+    void clicksSendTheirFrames();
 
 private:
     // The program started against the fake controller, its window found and its link up.
     bool startConnected();
     bool waitForPoll(int timeoutMs = 4000);
+    // Clicks a control and waits for the frame it should send.
+    bool clickSends(const char *caption, const QRect &control, const QByteArray &frame);
 
     std::unique_ptr<FakeController> m_controller;
     std::unique_ptr<TolvaneProcess> m_tolvane;
@@ -80,7 +93,20 @@ void tst_E2eController::pollsEveryPeriod()
     }
 }
 
-void tst_E2eController::replyTurnsTheLinkLampGreenAtTheNextTick()
+bool tst_E2eController::clickSends(const char *caption, const QRect &control, const QByteArray &frame)
+{
+    const qsizetype before = withoutPolls(m_controller->received()).size();
+    if (!m_tolvane->click(control))
+        return false;
+    const bool sent = QTest::qWaitFor([&] { return withoutPolls(m_controller->received()).size() >= before + frame.size(); },
+                                      3000);
+    const QByteArray seen = withoutPolls(m_controller->received()).mid(before);
+    if (!sent || seen != frame)
+        qWarning("\"%s\" sent %s, not %s", caption, seen.toHex(' ').constData(), frame.toHex(' ').constData());
+    return sent && seen == frame;
+}
+
+void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
 {
     QVERIFY(startConnected());
     QVERIFY(waitForPoll());
@@ -89,11 +115,54 @@ void tst_E2eController::replyTurnsTheLinkLampGreenAtTheNextTick()
 
     // Right after a tick, so that the next one is well over a second away.
     m_controller->send(Reply14200BiDirTracking);
-    QTest::qWait(200);
-    QCOMPARE(m_tolvane->colourAt(Panel::AntennaStatus).name(), Red.name());
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 1000, &seen), qPrintable(seen.name()));
+    const QImage lit = m_tolvane->grab();
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
+    for (const QRect &unlit : {Panel::bb80, Panel::bb15, Panel::bbUpCourse, Panel::bbNormal, Panel::bb180})
+        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+    // The reply alone does not touch the lamp; the tick does.
+    QCOMPARE(lit.pixelColor(Panel::AntennaStatus).name(), Red.name());
 
     QVERIFY(waitForPoll());
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
+
+    if (qEnvironmentVariable("TOLVANE_UPDATE_SCREENSHOT") == QLatin1String("1")) {
+        const QString path = TolvaneProcess::sourceDir() + QStringLiteral("/docs/tolvane.png");
+        QVERIFY(QDir().mkpath(TolvaneProcess::sourceDir() + QStringLiteral("/docs")));
+        QVERIFY(m_tolvane->grabWindow().save(path, "PNG"));
+        qInfo("screenshot written to %s", qPrintable(path));
+    }
+}
+
+void tst_E2eController::clicksSendTheirFrames()
+{
+    QVERIFY(startConnected());
+    QVERIFY(waitForPoll());
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 2000));
+    m_controller->clearReceived();
+
+    // 14200 kHz, Bi-Dir and tracking as reported; "Go" sends the field's first text, 14.175.
+    QVERIFY(clickSends("20", Panel::bb20, QByteArray::fromHex("40410015AAE0008031000D")));
+    QVERIFY(clickSends(">>", Panel::bbUpCourse, QByteArray::fromHex("40410015BE68008031000D")));
+    QVERIFY(clickSends("Auto", Panel::bbAuto, QByteArray::fromHex("40410015AAE0008055000D")));
+    QVERIFY(clickSends("Go", Panel::bbGo, QByteArray::fromHex("40410015A11C008031000D")));
+
+    m_controller->send(Reply14200NormalNotTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 2000));
+    QVERIFY(clickSends("Auto", Panel::bbAuto, QByteArray::fromHex("40410015AAE0000052000D")));
+    const QByteArray toBiDir = QByteArray::fromHex("40410015AAE0008000000D");
+    QVERIFY(clickSends("Bi-Dir", Panel::bbBiDir, toBiDir));
+
+    // Asked again with every poll until the controller reports Bi-Dir, and then no more.
+    QVERIFY(waitForPoll());
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + toBiDir, 1000);
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 2000));
+    QVERIFY(waitForPoll());
+    QTest::qWait(200);
+    QCOMPARE(m_controller->received(), Poll);
 }
 
 QTEST_MAIN(tst_E2eController)

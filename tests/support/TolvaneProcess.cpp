@@ -238,14 +238,19 @@ bool TolvaneProcess::key(const QString &window, const QString &keys)
     return true;
 }
 
-QImage TolvaneProcess::grab()
+QImage TolvaneProcess::grabWindow()
 {
     QByteArray png;
     if (m_window.isEmpty()
         || !runTool(QStringLiteral("import"), {QStringLiteral("-window"), m_window, QStringLiteral("png:-")}, 10000,
                     &png))
         return QImage();
-    const QImage shot = QImage::fromData(png, "PNG");
+    return QImage::fromData(png, "PNG");
+}
+
+QImage TolvaneProcess::grab()
+{
+    const QImage shot = grabWindow();
     if (shot.isNull())
         return shot;
     return shot.copy(0, m_menuBarHeight, AreaWidth, AreaHeight);

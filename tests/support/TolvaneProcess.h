@@ -58,6 +58,8 @@ public:
     // Gives the window keyboard focus and types keys in xdotool's notation.
     bool key(const QString &window, const QString &keys);
 
+    // A screenshot of the whole main window, menu bar included.
+    QImage grabWindow();
     // A screenshot of the control area alone, menu bar cut off.
     QImage grab();
     // The colour at a point of the control area in a fresh screenshot.
@@ -77,6 +79,7 @@ private:
 
 // Where the panel's controls stand in the control area, as the window's layout puts them.
 namespace Panel {
+inline constexpr QRect bb80{18, 87, 31, 22};
 inline constexpr QRect bb20{159, 87, 31, 22};
 inline constexpr QRect bb15{54, 115, 31, 22};
 inline constexpr QRect bbUpCourse{295, 24, 31, 22};
@@ -85,6 +88,8 @@ inline constexpr QRect bb180{266, 108, 60, 22};
 inline constexpr QRect bbBiDir{266, 134, 60, 22};
 inline constexpr QRect bbAuto{8, 154, 60, 22};
 inline constexpr QRect bbGo{109, 37, 31, 22};
+// A point on a button's bar, clear of its caption and of the focus frame.
+constexpr QPoint onBar(const QRect &button) { return button.topLeft() + QPoint(4, 8); }
 // The middle of the link lamp.
 inline constexpr QPoint AntennaStatus{317, 13};
 } // namespace Panel
