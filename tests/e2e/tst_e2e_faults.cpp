@@ -3,9 +3,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "support/FakeController.h"
+#include "support/FakeRadio.h"
 #include "support/TolvaneProcess.h"
 
 namespace {
@@ -100,6 +102,7 @@ private slots:
     void cleanup();
 
     void controllerGoesAwayAndComesBack();
+    void radioDropsAndComesBack();
     void floodOfBytesThenOfReplies();
 
 private:
@@ -169,6 +172,41 @@ void tst_E2eFaults::controllerGoesAwayAndComesBack()
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
 }
 
+void tst_E2eFaults::radioDropsAndComesBack()
+{
+    // The program knows only the radio's own port.
+    FakeRadio radio(4992);
+    if (!radio.isListening())
+        QSKIP("port 4992 on 127.0.0.1 is taken on this machine");
+    QVERIFY(m_controller->listen());
+    QJsonObject settings = prefsForController(m_controller->port());
+    settings.insert("Radio", "127.0.0.1");
+    QVERIFY(m_tolvane->writePrefs(settings));
+    QVERIFY(m_tolvane->start());
+    QVERIFY(m_tolvane->waitForMainWindow());
+
+    const QByteArray subscribe("c1|sub slice all\n");
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(0), subscribe, 2000);
+
+    QElapsedTimer back;
+    back.start();
+    radio.dropClients();
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 2, 3000 + 300);
+    qInfo("the radio link was back after %lld ms", back.elapsed());
+    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(1), subscribe, 2000);
+    QCOMPARE(radio.receivedPerConnection().value(0), subscribe);
+
+    // The new link carries the radio's frequency: a controller 25 kHz away is retuned.
+    radio.send(FakeRadio::sliceStatus("14.225000"));
+    QTest::qWait(200);
+    QVERIFY(m_controller->waitForClient());
+    m_controller->clearReceived();
+    m_controller->send(Reply14200BiDirTracking);
+    const QByteArray to14225 = QByteArray::fromHex("40410015B4A4008031000D");
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(to14225); }, 2000));
+}
+
 void tst_E2eFaults::floodOfBytesThenOfReplies()
 {
     constexpr qint64 MiB = 1024 * 1024;
@@ -180,29 +218,44 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     QVERIFY(before > 0);
 
     qint64 peak = before;
-    int pollsDuringFlood = 0;
-    const auto pourFor = [&](const QByteArray &pattern, int seconds) {
+    const auto pourFor = [&](const QByteArray &pattern, int seconds, const std::function<void()> &midway) {
         Flood flood(*m_controller, pattern, MiB);
         for (int second = 0; second < seconds; ++second) {
-            m_controller->clearReceived();
             QTest::qWait(1000);
-            pollsDuringFlood += int(m_controller->received().count(Poll));
             peak = std::max(peak, m_tolvane->residentKiB());
+            if (second == seconds / 2)
+                midway();
         }
         flood.stop();
         return flood.sent();
     };
 
-    const qint64 junk = pourFor(noCarriageReturn(), 10);
-    const qint64 replies = pourFor(Reply14200BiDirTracking, 10);
-    qInfo("flooded %lld bytes without a carriage return, then %lld bytes of replies", junk, replies);
-    QVERIFY2(junk >= 9 * MiB && replies >= 9 * MiB, "the flood did not reach its rate");
+    // The operator presses "20" in the middle of the noise, and it goes out at once.
+    const QByteArray to14200 = QByteArray::fromHex("40410015AAE0008031000D");
+    qint64 answeredMs = -1;
+    const auto pressTwenty = [&] {
+        QElapsedTimer answer;
+        answer.start();
+        if (m_tolvane->click(Panel::bb20)
+            && QTest::qWaitFor([&] { return m_controller->received().contains(to14200); }, 2000))
+            answeredMs = answer.elapsed();
+    };
+
+    m_controller->clearReceived();
+    const qint64 junk = pourFor(noCarriageReturn(), 10, pressTwenty);
+    const qint64 replies = pourFor(Reply14200BiDirTracking, 10, [] {});
+    const qsizetype pollsDuringFlood = m_controller->received().count(Poll);
     m_controller->send(Reply21200Turned180);
     // Past its decoding, so that the tick awaited below comes after it.
     QTest::qWait(100);
 
+    qInfo("flooded %lld bytes without a carriage return, then %lld bytes of replies", junk, replies);
+    QVERIFY2(junk >= 9 * MiB && replies >= 9 * MiB, "the flood did not reach its rate");
+
     // The program kept its event loop: twenty seconds hold thirteen ticks or so.
     QVERIFY2(pollsDuringFlood >= 11, qPrintable(QStringLiteral("%1 polls during the flood").arg(pollsDuringFlood)));
+    QVERIFY2(answeredMs >= 0 && answeredMs < 1000,
+             qPrintable(QStringLiteral("the press went out after %1 ms").arg(answeredMs)));
     QVERIFY(m_tolvane->isRunning());
 
     // The last reply was decoded: it reported 180 while Bi-Dir was the mode first seen, so

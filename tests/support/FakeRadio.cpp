@@ -3,10 +3,10 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
-FakeRadio::FakeRadio()
+FakeRadio::FakeRadio(quint16 port)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeRadio::accept);
-    if (m_server.listen(QHostAddress::LocalHost, 0))
+    if (m_server.listen(QHostAddress::LocalHost, port))
         m_port = m_server.serverPort();
 }
 
