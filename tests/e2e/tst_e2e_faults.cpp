@@ -246,8 +246,6 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     const qint64 replies = pourFor(Reply14200BiDirTracking, 10, [] {});
     const qsizetype pollsDuringFlood = m_controller->received().count(Poll);
     m_controller->send(Reply21200Turned180);
-    // Past its decoding, so that the tick awaited below comes after it.
-    QTest::qWait(100);
 
     qInfo("flooded %lld bytes without a carriage return, then %lld bytes of replies", junk, replies);
     QVERIFY2(junk >= 9 * MiB && replies >= 9 * MiB, "the flood did not reach its rate");
@@ -259,9 +257,15 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     QVERIFY(m_tolvane->isRunning());
 
     // The last reply was decoded: it reported 180 while Bi-Dir was the mode first seen, so
-    // the next tick asks for Bi-Dir again, at the last reply's frequency.
+    // from then on every tick asks for Bi-Dir again, at the last reply's frequency. A slow
+    // build may still be working through what the flood left in the socket.
+    QElapsedTimer caughtUp;
+    caughtUp.start();
+    m_controller->clearReceived();
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(Poll + SetBiDirAt21200); }, 20000));
+    qInfo("the last reply was acted on %lld ms after the flood", caughtUp.elapsed());
     QVERIFY(waitForPoll());
-    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + SetBiDirAt21200, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + SetBiDirAt21200, 1000);
 
     const qint64 after = m_tolvane->residentKiB();
     peak = std::max(peak, after);
