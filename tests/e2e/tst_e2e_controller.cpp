@@ -61,6 +61,10 @@ void tst_E2eController::init()
 
 void tst_E2eController::cleanup()
 {
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
     m_tolvane.reset();
     m_controller.reset();
 }

@@ -124,6 +124,10 @@ void tst_E2eFaults::init()
 
 void tst_E2eFaults::cleanup()
 {
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
     m_tolvane.reset();
     m_controller.reset();
 }

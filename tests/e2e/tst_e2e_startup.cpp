@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <memory>
+
 #include <unistd.h>
 
 #include "support/TolvaneProcess.h"
@@ -90,11 +92,15 @@ class tst_E2eStartup : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void firstStartWritesTheEighteenKeys();
     void quitSavesAndEndsTheProgram();
     void readOnlyPreferencesFolder();
     void preferencesFileCutOffMidObject();
+
+private:
+    std::unique_ptr<TolvaneProcess> m_tolvane;
 };
 
 void tst_E2eStartup::init()
@@ -102,11 +108,21 @@ void tst_E2eStartup::init()
     const QString reason = TolvaneProcess::cannotRun();
     if (!reason.isEmpty())
         QSKIP(qPrintable(reason));
+    m_tolvane = std::make_unique<TolvaneProcess>();
+}
+
+void tst_E2eStartup::cleanup()
+{
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
+    m_tolvane.reset();
 }
 
 void tst_E2eStartup::firstStartWritesTheEighteenKeys()
 {
-    TolvaneProcess tolvane;
+    TolvaneProcess &tolvane = *m_tolvane;
     QVERIFY(tolvane.start());
     QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
 
@@ -117,7 +133,7 @@ void tst_E2eStartup::firstStartWritesTheEighteenKeys()
 
 void tst_E2eStartup::quitSavesAndEndsTheProgram()
 {
-    TolvaneProcess tolvane;
+    TolvaneProcess &tolvane = *m_tolvane;
     QVERIFY(tolvane.writePrefs(ownSettings()));
     QVERIFY(tolvane.start());
     QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
@@ -134,7 +150,7 @@ void tst_E2eStartup::quitSavesAndEndsTheProgram()
 
 void tst_E2eStartup::readOnlyPreferencesFolder()
 {
-    TolvaneProcess tolvane;
+    TolvaneProcess &tolvane = *m_tolvane;
     QVERIFY(tolvane.writePrefs(ownSettings()));
     const QByteArray before = readFile(tolvane.prefsFile());
     LockedFolder locked(tolvane.prefsFolder());
@@ -155,7 +171,7 @@ void tst_E2eStartup::readOnlyPreferencesFolder()
 
 void tst_E2eStartup::preferencesFileCutOffMidObject()
 {
-    TolvaneProcess tolvane;
+    TolvaneProcess &tolvane = *m_tolvane;
     const QByteArray whole = QJsonDocument(ownSettings()).toJson();
     const QByteArray cut = whole.left(whole.indexOf("\"Band20Frequency\"") + 10);
     QVERIFY(tolvane.writePrefsBytes(cut));

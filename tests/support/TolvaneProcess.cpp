@@ -160,6 +160,22 @@ bool TolvaneProcess::waitForExit(int timeoutMs)
     return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
+QByteArray TolvaneProcess::errorOutput()
+{
+    m_errorOutput += m_process.readAllStandardError();
+    return m_errorOutput;
+}
+
+QString TolvaneProcess::trouble()
+{
+    const QByteArray output = errorOutput();
+    if (output.contains("Sanitizer") || output.contains("runtime error:"))
+        return QStringLiteral("the sanitizer reported:\n") + QString::fromLocal8Bit(output);
+    if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("the program crashed:\n") + QString::fromLocal8Bit(output);
+    return QString();
+}
+
 QStringList TolvaneProcess::windows(int timeoutMs)
 {
     QByteArray output;

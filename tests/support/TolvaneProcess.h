@@ -40,7 +40,11 @@ public:
     bool waitForExit(int timeoutMs = 10000);
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-    QByteArray errorOutput() { return m_process.readAllStandardError(); }
+    // Everything the program wrote to its standard error so far.
+    QByteArray errorOutput();
+    // What went wrong inside the program, as a test should hear it: a crash, or a
+    // sanitizer's report. Empty when nothing did.
+    QString trouble();
 
     // Every visible top-level window titled "Tolvane", found within the time given.
     QStringList windows(int timeoutMs = 10000);
@@ -73,6 +77,7 @@ public:
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    QByteArray m_errorOutput;
     QString m_window;
     int m_menuBarHeight = -1;
 };
