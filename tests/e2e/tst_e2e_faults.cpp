@@ -27,6 +27,8 @@ const QByteArray SetBiDirAt21200 = QByteArray::fromHex("404100205940008000000D")
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool Sanitized = false;
 #endif
