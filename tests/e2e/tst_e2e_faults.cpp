@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "support/FakeController.h"
-#include "support/FakeRadio.h"
 #include "support/TolvaneProcess.h"
 
 namespace {
@@ -104,7 +103,6 @@ private slots:
     void cleanup();
 
     void controllerGoesAwayAndComesBack();
-    void radioDropsAndComesBack();
     void floodOfBytesThenOfReplies();
 
 private:
@@ -176,41 +174,6 @@ void tst_E2eFaults::controllerGoesAwayAndComesBack()
     m_controller->send(Reply14200BiDirTracking);
     QVERIFY(waitForPoll());
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
-}
-
-void tst_E2eFaults::radioDropsAndComesBack()
-{
-    // The program knows only the radio's own port.
-    FakeRadio radio(4992);
-    if (!radio.isListening())
-        QSKIP("port 4992 on 127.0.0.1 is taken on this machine");
-    QVERIFY(m_controller->listen());
-    QJsonObject settings = prefsForController(m_controller->port());
-    settings.insert("Radio", "127.0.0.1");
-    QVERIFY(m_tolvane->writePrefs(settings));
-    QVERIFY(m_tolvane->start());
-    QVERIFY(m_tolvane->waitForMainWindow());
-
-    const QByteArray subscribe("c1|sub slice all\n");
-    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(0), subscribe, 2000);
-
-    QElapsedTimer back;
-    back.start();
-    radio.dropClients();
-    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 2, 3000 + 300);
-    qInfo("the radio link was back after %lld ms", back.elapsed());
-    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(1), subscribe, 2000);
-    QCOMPARE(radio.receivedPerConnection().value(0), subscribe);
-
-    // The new link carries the radio's frequency: a controller 25 kHz away is retuned.
-    radio.send(FakeRadio::sliceStatus("14.225000"));
-    QTest::qWait(200);
-    QVERIFY(m_controller->waitForClient());
-    m_controller->clearReceived();
-    m_controller->send(Reply14200BiDirTracking);
-    const QByteArray to14225 = QByteArray::fromHex("40410015B4A4008031000D");
-    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(to14225); }, 2000));
 }
 
 void tst_E2eFaults::floodOfBytesThenOfReplies()

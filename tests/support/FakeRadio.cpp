@@ -3,10 +3,10 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
-FakeRadio::FakeRadio(quint16 port)
+FakeRadio::FakeRadio()
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeRadio::accept);
-    if (m_server.listen(QHostAddress::LocalHost, port))
+    if (m_server.listen(QHostAddress::LocalHost, 0))
         m_port = m_server.serverPort();
 }
 

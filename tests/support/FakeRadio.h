@@ -7,8 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// A networked transceiver's command port on 127.0.0.1, on a port the system picks, or
-// on the one given (the real program knows only the radio's own port).
+// A networked transceiver's command port on 127.0.0.1, on a port the system picks.
 // Like the real one it greets each client with its version and handle lines, answers
 // every command line "C<n>|..." (or "c<n>|...") with "R<n>|0|", and sends status lines
 // when the test asks.
@@ -18,7 +17,7 @@ class FakeRadio : public QObject
 public:
     static constexpr const char *Handle = "1A2B3C4D";
 
-    explicit FakeRadio(quint16 port = 0);
+    FakeRadio();
     ~FakeRadio() override;
 
     quint16 port() const { return m_port; }
