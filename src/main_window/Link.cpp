@@ -76,6 +76,9 @@ void formMainWindow::CreateControls1()
         auto *socket = AntennaSocket1();
         socket->Address.clear();
         socket->Port = 0;
+        // A peer that sends faster than we decode would otherwise have the whole backlog
+        // pulled into memory at once, megabytes of it; bounded, the rest waits in the kernel.
+        socket->setReadBufferSize(protocol::ReplyBuffer::MaxHeld);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AntennaSocket1_DataAvailable(socket); });
     }
 

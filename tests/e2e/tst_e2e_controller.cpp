@@ -1,0 +1,173 @@
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+#include "support/FakeController.h"
+#include "support/TolvaneProcess.h"
+
+namespace {
+
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Green(0x00, 0xFF, 0x00);
+const QColor Grey(0xEF, 0xEE, 0xEE);
+
+const QByteArray Poll = QByteArray::fromHex("3F410D");
+
+// Bytes 4 to 8 are 15 AA E0 00 84: 14200 kHz, at rest, Bi-Dir, tracking on.
+const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE0008400000D");
+// Bytes 4 to 8 are 15 AA E0 00 00: 14200 kHz, at rest, Normal, tracking off.
+const QByteArray Reply14200NormalNotTracking = QByteArray::fromHex("40410015AAE0000000000D");
+
+// What went on the wire besides the polls.
+QByteArray withoutPolls(QByteArray bytes)
+{
+    return bytes.replace(Poll, QByteArray());
+}
+
+} // namespace
+
+class tst_E2eController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pollsEveryPeriod();
+    void replyLightsItsButtonsAndTheLampAtTheNextTick();
+    void clicksSendTheirFrames();
+
+private:
+    // The program started against the fake controller, its window found and its link up.
+    bool startConnected();
+    bool waitForPoll(int timeoutMs = 4000);
+    // Clicks a control and waits for the frame it should send.
+    bool clickSends(const char *caption, const QRect &control, const QByteArray &frame);
+
+    std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<TolvaneProcess> m_tolvane;
+};
+
+void tst_E2eController::init()
+{
+    const QString reason = TolvaneProcess::cannotRun();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_controller = std::make_unique<FakeController>();
+    m_tolvane = std::make_unique<TolvaneProcess>();
+}
+
+void tst_E2eController::cleanup()
+{
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
+    m_tolvane.reset();
+    m_controller.reset();
+}
+
+bool tst_E2eController::startConnected()
+{
+    return m_controller->listen() && m_tolvane->writePrefs(prefsForController(m_controller->port()))
+           && m_tolvane->start() && m_tolvane->waitForMainWindow() && m_controller->waitForClient(10000);
+}
+
+bool tst_E2eController::waitForPoll(int timeoutMs)
+{
+    m_controller->clearReceived();
+    return QTest::qWaitFor([&] { return m_controller->received().contains(Poll); }, timeoutMs);
+}
+
+void tst_E2eController::pollsEveryPeriod()
+{
+    QVERIFY(startConnected());
+    m_controller->clearReceived();
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 4; }, 8000));
+
+    // Nothing but polls while no one presses anything, and no direction request pending.
+    const QByteArray received = m_controller->received();
+    QCOMPARE(received, Poll.repeated(received.size() / Poll.size()));
+    const QList<qint64> starts = m_controller->arrivalTimesOf('\x3F');
+    for (qsizetype i = 1; i < starts.size(); ++i) {
+        const qint64 gap = starts.at(i) - starts.at(i - 1);
+        QVERIFY2(gap >= 1300 && gap <= 1700, qPrintable(QStringLiteral("polls %1 ms apart").arg(gap)));
+    }
+}
+
+bool tst_E2eController::clickSends(const char *caption, const QRect &control, const QByteArray &frame)
+{
+    const qsizetype before = withoutPolls(m_controller->received()).size();
+    if (!m_tolvane->click(control))
+        return false;
+    const bool sent = QTest::qWaitFor([&] { return withoutPolls(m_controller->received()).size() >= before + frame.size(); },
+                                      3000);
+    const QByteArray seen = withoutPolls(m_controller->received()).mid(before);
+    if (!sent || seen != frame)
+        qWarning("\"%s\" sent %s, not %s", caption, seen.toHex(' ').constData(), frame.toHex(' ').constData());
+    return sent && seen == frame;
+}
+
+void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
+{
+    QVERIFY(startConnected());
+    QVERIFY(waitForPoll());
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Red, 1000, &seen), qPrintable(seen.name()));
+
+    // Right after a tick, so that the next one is well over a second away.
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 1000, &seen), qPrintable(seen.name()));
+    const QImage lit = m_tolvane->grab();
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
+    for (const QRect &unlit : {Panel::bb80, Panel::bb15, Panel::bbUpCourse, Panel::bbNormal, Panel::bb180})
+        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+    // The reply alone does not touch the lamp; the tick does.
+    QCOMPARE(lit.pixelColor(Panel::AntennaStatus).name(), Red.name());
+
+    QVERIFY(waitForPoll());
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
+
+    if (qEnvironmentVariable("TOLVANE_UPDATE_SCREENSHOT") == QLatin1String("1")) {
+        const QString path = TolvaneProcess::sourceDir() + QStringLiteral("/docs/tolvane.png");
+        QVERIFY(QDir().mkpath(TolvaneProcess::sourceDir() + QStringLiteral("/docs")));
+        QVERIFY(m_tolvane->grabWindow().save(path, "PNG"));
+        qInfo("screenshot written to %s", qPrintable(path));
+    }
+}
+
+void tst_E2eController::clicksSendTheirFrames()
+{
+    QVERIFY(startConnected());
+    QVERIFY(waitForPoll());
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 2000));
+    m_controller->clearReceived();
+
+    // 14200 kHz, Bi-Dir and tracking as reported; "Go" sends the field's first text, 14.175.
+    QVERIFY(clickSends("20", Panel::bb20, QByteArray::fromHex("40410015AAE0008031000D")));
+    QVERIFY(clickSends(">>", Panel::bbUpCourse, QByteArray::fromHex("40410015BE68008031000D")));
+    QVERIFY(clickSends("Auto", Panel::bbAuto, QByteArray::fromHex("40410015AAE0008055000D")));
+    QVERIFY(clickSends("Go", Panel::bbGo, QByteArray::fromHex("40410015A11C008031000D")));
+
+    m_controller->send(Reply14200NormalNotTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 2000));
+    QVERIFY(clickSends("Auto", Panel::bbAuto, QByteArray::fromHex("40410015AAE0000052000D")));
+    const QByteArray toBiDir = QByteArray::fromHex("40410015AAE0008000000D");
+    QVERIFY(clickSends("Bi-Dir", Panel::bbBiDir, toBiDir));
+
+    // Asked again with every poll until the controller reports Bi-Dir, and then no more.
+    QVERIFY(waitForPoll());
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + toBiDir, 1000);
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 2000));
+    QVERIFY(waitForPoll());
+    QTest::qWait(200);
+    QCOMPARE(m_controller->received(), Poll);
+}
+
+QTEST_MAIN(tst_E2eController)
+#include "tst_e2e_controller.moc"

@@ -1,0 +1,248 @@
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "support/FakeController.h"
+#include "support/TolvaneProcess.h"
+
+namespace {
+
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Green(0x00, 0xFF, 0x00);
+
+const QByteArray Poll = QByteArray::fromHex("3F410D");
+
+// Bytes 4 to 8 are 15 AA E0 00 84: 14200 kHz, at rest, Bi-Dir, tracking on.
+const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE0008400000D");
+// Bytes 4 to 8 are 20 59 40 00 40: 21200 kHz, at rest, 180, tracking off.
+const QByteArray Reply21200Turned180 = QByteArray::fromHex("404100205940004000000D");
+
+// The set-direction frame for Bi-Dir at 21200 kHz.
+const QByteArray SetBiDirAt21200 = QByteArray::fromHex("404100205940008000000D");
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// A peer that streams a repeating pattern at a steady rate, in small writes.
+class Flood : public QObject
+{
+public:
+    Flood(FakeController &controller, QByteArray pattern, qint64 bytesPerSecond)
+        : m_controller(controller), m_pattern(std::move(pattern)), m_rate(bytesPerSecond)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &Flood::pour);
+        m_clock.start();
+        m_timer.start();
+    }
+
+    // Stops at the end of a whole pattern, so that a stream of replies ends with a whole one.
+    void stop()
+    {
+        m_timer.stop();
+        if (m_offset != 0)
+            send(m_pattern.size() - m_offset);
+    }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void pour() { send(m_clock.elapsed() * m_rate / 1000 - m_sent); }
+    void send(qint64 count)
+    {
+        if (count <= 0)
+            return;
+        QByteArray chunk;
+        chunk.reserve(count);
+        while (chunk.size() < count) {
+            const qsizetype take = std::min<qsizetype>(m_pattern.size() - m_offset, count - chunk.size());
+            chunk.append(m_pattern.constData() + m_offset, take);
+            m_offset = (m_offset + take) % m_pattern.size();
+        }
+        m_controller.send(chunk);
+        m_sent += count;
+    }
+
+    FakeController &m_controller;
+    QByteArray m_pattern;
+    qint64 m_rate;
+    qint64 m_sent = 0;
+    qsizetype m_offset = 0;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
+// Every byte value but the carriage return that would end a reply.
+QByteArray noCarriageReturn()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        if (value != 0x0D)
+            bytes.append(char(value));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class tst_E2eFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controllerGoesAwayAndComesBack();
+    void floodOfBytesThenOfReplies();
+
+private:
+    bool startConnected();
+    bool waitForPoll(int timeoutMs = 4000);
+
+    std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<TolvaneProcess> m_tolvane;
+};
+
+void tst_E2eFaults::init()
+{
+    const QString reason = TolvaneProcess::cannotRun();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_controller = std::make_unique<FakeController>();
+    m_tolvane = std::make_unique<TolvaneProcess>();
+}
+
+void tst_E2eFaults::cleanup()
+{
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
+    m_tolvane.reset();
+    m_controller.reset();
+}
+
+bool tst_E2eFaults::startConnected()
+{
+    return m_controller->listen() && m_tolvane->writePrefs(prefsForController(m_controller->port()))
+           && m_tolvane->start() && m_tolvane->waitForMainWindow() && m_controller->waitForClient(10000);
+}
+
+bool tst_E2eFaults::waitForPoll(int timeoutMs)
+{
+    m_controller->clearReceived();
+    return QTest::qWaitFor([&] { return m_controller->received().contains(Poll); }, timeoutMs);
+}
+
+void tst_E2eFaults::controllerGoesAwayAndComesBack()
+{
+    QVERIFY(startConnected());
+    QElapsedTimer silence;
+    silence.start();
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(waitForPoll());
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
+
+    // Switched off long enough for the lamp to call the link stale: more than 30 s after
+    // the last bytes, and not before.
+    m_controller->close();
+    QTest::qWait(int(29000 - silence.elapsed()));
+    QCOMPARE(m_tolvane->colourAt(Panel::AntennaStatus).name(), Green.name());
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Red, 5000, &seen), qPrintable(seen.name()));
+    QVERIFY2(silence.elapsed() > 30000, qPrintable(QStringLiteral("red after %1 ms").arg(silence.elapsed())));
+    QCOMPARE(m_controller->connections(), 1);
+
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(m_controller->listenAgain());
+    QVERIFY(m_controller->waitForClient(5000));
+    QVERIFY2(back.elapsed() <= 3000 + 300, qPrintable(QStringLiteral("reconnected after %1 ms").arg(back.elapsed())));
+    QCOMPARE(m_controller->connections(), 2);
+
+    QVERIFY(waitForPoll());
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(waitForPoll());
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
+}
+
+void tst_E2eFaults::floodOfBytesThenOfReplies()
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    QVERIFY(startConnected());
+    m_controller->send(Reply14200BiDirTracking);
+    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll());
+    const qint64 before = m_tolvane->residentKiB();
+    QVERIFY(before > 0);
+
+    qint64 peak = before;
+    const auto pourFor = [&](const QByteArray &pattern, int seconds, const std::function<void()> &midway) {
+        Flood flood(*m_controller, pattern, MiB);
+        for (int second = 0; second < seconds; ++second) {
+            QTest::qWait(1000);
+            peak = std::max(peak, m_tolvane->residentKiB());
+            if (second == seconds / 2)
+                midway();
+        }
+        flood.stop();
+        return flood.sent();
+    };
+
+    // The operator presses "20" in the middle of the noise, and it goes out at once.
+    const QByteArray to14200 = QByteArray::fromHex("40410015AAE0008031000D");
+    qint64 answeredMs = -1;
+    const auto pressTwenty = [&] {
+        QElapsedTimer answer;
+        answer.start();
+        if (m_tolvane->click(Panel::bb20)
+            && QTest::qWaitFor([&] { return m_controller->received().contains(to14200); }, 2000))
+            answeredMs = answer.elapsed();
+    };
+
+    m_controller->clearReceived();
+    const qint64 junk = pourFor(noCarriageReturn(), 10, pressTwenty);
+    const qint64 replies = pourFor(Reply14200BiDirTracking, 10, [] {});
+    const qsizetype pollsDuringFlood = m_controller->received().count(Poll);
+    m_controller->send(Reply21200Turned180);
+
+    qInfo("flooded %lld bytes without a carriage return, then %lld bytes of replies", junk, replies);
+    QVERIFY2(junk >= 9 * MiB && replies >= 9 * MiB, "the flood did not reach its rate");
+
+    // The program kept its event loop: twenty seconds hold thirteen ticks or so.
+    QVERIFY2(pollsDuringFlood >= 11, qPrintable(QStringLiteral("%1 polls during the flood").arg(pollsDuringFlood)));
+    QVERIFY2(answeredMs >= 0 && answeredMs < 1000,
+             qPrintable(QStringLiteral("the press went out after %1 ms").arg(answeredMs)));
+    QVERIFY(m_tolvane->isRunning());
+
+    // The last reply was decoded: it reported 180 while Bi-Dir was the mode first seen, so
+    // from then on every tick asks for Bi-Dir again, at the last reply's frequency. A slow
+    // build may still be working through what the flood left in the socket.
+    QElapsedTimer caughtUp;
+    caughtUp.start();
+    m_controller->clearReceived();
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(Poll + SetBiDirAt21200); }, 20000));
+    qInfo("the last reply was acted on %lld ms after the flood", caughtUp.elapsed());
+    QVERIFY(waitForPoll());
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + SetBiDirAt21200, 1000);
+
+    const qint64 after = m_tolvane->residentKiB();
+    peak = std::max(peak, after);
+    qInfo("resident memory: %lld KiB before, %lld KiB at the peak, %lld KiB after", before, peak, after);
+    // The sanitizer keeps freed memory in quarantine, so only a plain build can tell.
+    if (!Sanitized)
+        QVERIFY2(peak - before < 5 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(peak - before)));
+}
+
+QTEST_MAIN(tst_E2eFaults)
+#include "tst_e2e_faults.moc"

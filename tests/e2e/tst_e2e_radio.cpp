@@ -1,0 +1,66 @@
+#include <QTest>
+
+#include <memory>
+
+#include "main_window/formMainWindow.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+#include "support/FakeController.h"
+#include "support/FakeRadio.h"
+#include "support/TestEnv.h"
+
+using formMainWindow::Window;
+
+// The program knows only the radio's own port, 4992, and tests listen only on ports they
+// pick themselves. So this case runs the real window class in this process, with its own
+// status timer, pointed at the fake radio's port through the test-only hook.
+class tst_E2eRadio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void radioDropsAndComesBack();
+};
+
+void tst_E2eRadio::radioDropsAndComesBack()
+{
+    TempHome home;
+    MessageRecorder messages;
+    FakeRadio radio;
+    QVERIFY(radio.isListening());
+    FakeController controller;
+    QVERIFY(controller.listen());
+
+    initialiseQuietPrefs();
+    prefs()[PrefKeys::AntennaIP] = controller.address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
+    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
+    Window::setRadioPortForTesting(radio.port());
+
+    auto window = std::make_unique<Window>();
+    QVERIFY(controller.waitForClient());
+
+    const QByteArray subscribe("c1|sub slice all\n");
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(0), subscribe, 2000);
+
+    // Dropped, the link is back within a tick or two, with a fresh subscription.
+    radio.dropClients();
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 2, 3000 + 300);
+    QTRY_COMPARE_WITH_TIMEOUT(radio.receivedPerConnection().value(1), subscribe, 2000);
+    QCOMPARE(radio.receivedPerConnection().value(0), subscribe);
+
+    // The new link carries the radio's frequency: a controller 25 kHz away is retuned.
+    radio.send(FakeRadio::sliceStatus("14.225000"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->RadioFreq, 14225, 2000);
+    controller.clearReceived();
+    // 14200 kHz, at rest, Bi-Dir, tracking on.
+    controller.send(QByteArray::fromHex("40410015AAE0008400000D"));
+    const QByteArray to14225 = QByteArray::fromHex("40410015B4A4008031000D");
+    QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(to14225), 2000);
+
+    Window::setRadioPortForTesting(4992);
+}
+
+QTEST_MAIN(tst_E2eRadio)
+#include "tst_e2e_radio.moc"

@@ -1,0 +1,188 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+#include "support/TolvaneProcess.h"
+
+namespace {
+
+// The eighteen keys of a first start, as the program's documentation lists them.
+QJsonObject firstStart()
+{
+    return QJsonObject{
+        {"AntennaIP", ""},
+        {"AntennaPort", ""},
+        {"AntennaSerialPort", ""},
+        {"AntennaSerialBaud", ""},
+        {"AntennaComType", 0},
+        {"Top", 50},
+        {"Left", 1},
+        {"Radio", "0.0.0.0"},
+        {"Band80Frequency", 3650},
+        {"Band60Frequency", 5125},
+        {"Band40Frequency", 7150},
+        {"Band30Frequency", 10125},
+        {"Band20Frequency", 14200},
+        {"Band17Frequency", 18125},
+        {"Band15Frequency", 21200},
+        {"Band12Frequency", 24915},
+        {"Band10Frequency", 28300},
+        {"Band6Frequency", 50300},
+    };
+}
+
+// A station's own settings: a controller nobody listens on, edited bands, and a member
+// that no release of the program knows.
+QJsonObject ownSettings()
+{
+    QJsonObject settings = firstStart();
+    settings.insert("AntennaIP", "127.0.0.1");
+    settings.insert("AntennaPort", "1");
+    settings.insert("Band20Frequency", 14074);
+    settings.insert("Callsign", "N0CALL");
+    return settings;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// A folder the program cannot write into. Root writes into any folder whatever its mode,
+// so for root the folder is made immutable instead.
+class LockedFolder
+{
+public:
+    explicit LockedFolder(const QString &path) : m_path(path)
+    {
+        if (geteuid() == 0) {
+            m_immutable = runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}, 5000);
+            m_locked = m_immutable;
+        } else {
+            m_locked = QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+    }
+    ~LockedFolder()
+    {
+        // The temporary home must stay removable.
+        if (m_immutable)
+            runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path}, 5000);
+        else
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool isLocked() const { return m_locked; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_locked = false;
+};
+
+} // namespace
+
+class tst_E2eStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartWritesTheEighteenKeys();
+    void quitSavesAndEndsTheProgram();
+    void readOnlyPreferencesFolder();
+    void preferencesFileCutOffMidObject();
+
+private:
+    std::unique_ptr<TolvaneProcess> m_tolvane;
+};
+
+void tst_E2eStartup::init()
+{
+    const QString reason = TolvaneProcess::cannotRun();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_tolvane = std::make_unique<TolvaneProcess>();
+}
+
+void tst_E2eStartup::cleanup()
+{
+    if (m_tolvane) {
+        const QString trouble = m_tolvane->trouble();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    }
+    m_tolvane.reset();
+}
+
+void tst_E2eStartup::firstStartWritesTheEighteenKeys()
+{
+    TolvaneProcess &tolvane = *m_tolvane;
+    QVERIFY(tolvane.start());
+    QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
+
+    QCOMPARE(tolvane.readPrefs(), firstStart());
+    // The save went well, so the main window is the only window.
+    QCOMPARE(tolvane.windows(), QStringList{tolvane.mainWindow()});
+}
+
+void tst_E2eStartup::quitSavesAndEndsTheProgram()
+{
+    TolvaneProcess &tolvane = *m_tolvane;
+    QVERIFY(tolvane.writePrefs(ownSettings()));
+    QVERIFY(tolvane.start());
+    QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
+
+    // Gone behind the program's back: only Quit's own save can bring it back.
+    QVERIFY(QFile::remove(tolvane.prefsFile()));
+    QVERIFY(tolvane.key(tolvane.mainWindow(), QStringLiteral("ctrl+q")));
+
+    QVERIFY2(tolvane.waitForExit(), "the program is still running after File > Quit");
+    QCOMPARE(tolvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tolvane.exitCode(), 0);
+    QCOMPARE(tolvane.readPrefs(), ownSettings());
+}
+
+void tst_E2eStartup::readOnlyPreferencesFolder()
+{
+    TolvaneProcess &tolvane = *m_tolvane;
+    QVERIFY(tolvane.writePrefs(ownSettings()));
+    const QByteArray before = readFile(tolvane.prefsFile());
+    LockedFolder locked(tolvane.prefsFolder());
+    if (!locked.isLocked())
+        QSKIP("this file system offers no way to make a folder read-only for this user");
+
+    QVERIFY(tolvane.start());
+    // The start-up save fails before the main window is made.
+    const QString box = tolvane.waitForMessageBox();
+    QVERIFY2(!box.isEmpty(), "no message box for the failed save");
+    QVERIFY(tolvane.key(box, QStringLiteral("Return")));
+    QVERIFY(tolvane.waitForWindowGone(box));
+
+    QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
+    QCOMPARE(tolvane.windows(), QStringList{tolvane.mainWindow()});
+    QCOMPARE(readFile(tolvane.prefsFile()), before);
+}
+
+void tst_E2eStartup::preferencesFileCutOffMidObject()
+{
+    TolvaneProcess &tolvane = *m_tolvane;
+    const QByteArray whole = QJsonDocument(ownSettings()).toJson();
+    const QByteArray cut = whole.left(whole.indexOf("\"Band20Frequency\"") + 10);
+    QVERIFY(tolvane.writePrefsBytes(cut));
+
+    QVERIFY(tolvane.start());
+    QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
+
+    QCOMPARE(readFile(tolvane.prefsFile() + QStringLiteral(".bak")), cut);
+    QCOMPARE(tolvane.readPrefs(), firstStart());
+    QCOMPARE(tolvane.windows(), QStringList{tolvane.mainWindow()});
+}
+
+QTEST_MAIN(tst_E2eStartup)
+#include "tst_e2e_startup.moc"

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// The real tolvane executable, started as a user would start it: in a home of its own,
+// on the X display, driven with xdotool and looked at through screenshots.
+class TolvaneProcess
+{
+public:
+    // Why the program cannot be run on a display here, or empty when it can.
+    static QString cannotRun();
+    static QString sourceDir();
+
+    TolvaneProcess();
+    ~TolvaneProcess();
+
+    // The home the program will see; its preferences live below it.
+    QString home() const { return m_home.path(); }
+    QString prefsFolder() const;
+    QString prefsFile() const;
+    // Writes the preferences file before the start, as a previous run would have left it.
+    bool writePrefs(const QJsonObject &prefs) const;
+    bool writePrefsBytes(const QByteArray &bytes) const;
+    QJsonObject readPrefs() const;
+
+    bool start();
+    qint64 pid() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    bool waitForExit(int timeoutMs = 10000);
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    // Everything the program wrote to its standard error so far.
+    QByteArray errorOutput();
+    // What went wrong inside the program, as a test should hear it: a crash, or a
+    // sanitizer's report. Empty when nothing did.
+    QString trouble();
+
+    // Every visible top-level window titled "Tolvane", found within the time given.
+    QStringList windows(int timeoutMs = 10000);
+    // The main window: waits for it, and learns how tall its menu bar is.
+    bool waitForMainWindow(int timeoutMs = 15000);
+    // A "Tolvane" window that is not the main window: the program's message box.
+    QString waitForMessageBox(int timeoutMs = 15000);
+    bool waitForWindowGone(const QString &window, int timeoutMs = 10000);
+    QString mainWindow() const { return m_window; }
+    int menuBarHeight() const { return m_menuBarHeight; }
+
+    // Clicks the middle of a control; the rectangle is in the control area's points,
+    // as the window's layout gives them.
+    bool click(const QRect &control);
+    // Gives the window keyboard focus and types keys in xdotool's notation.
+    bool key(const QString &window, const QString &keys);
+
+    // A screenshot of the whole main window, menu bar included.
+    QImage grabWindow();
+    // A screenshot of the control area alone, menu bar cut off.
+    QImage grab();
+    // The colour at a point of the control area in a fresh screenshot.
+    QColor colourAt(const QPoint &point);
+    // Waits until the colour at the point is the one expected; false with the last seen.
+    bool waitForColour(const QPoint &point, const QColor &expected, int timeoutMs, QColor *seen = nullptr);
+
+    // Resident memory of the running program, in KiB, or -1.
+    qint64 residentKiB() const;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_errorOutput;
+    QString m_window;
+    int m_menuBarHeight = -1;
+};
+
+// Where the panel's controls stand in the control area, as the window's layout puts them.
+namespace Panel {
+inline constexpr QRect bb80{18, 87, 31, 22};
+inline constexpr QRect bb20{159, 87, 31, 22};
+inline constexpr QRect bb15{54, 115, 31, 22};
+inline constexpr QRect bbUpCourse{295, 24, 31, 22};
+inline constexpr QRect bbNormal{266, 82, 60, 22};
+inline constexpr QRect bb180{266, 108, 60, 22};
+inline constexpr QRect bbBiDir{266, 134, 60, 22};
+inline constexpr QRect bbAuto{8, 154, 60, 22};
+inline constexpr QRect bbGo{109, 37, 31, 22};
+// A point on a button's bar, clear of its caption and of the focus frame.
+constexpr QPoint onBar(const QRect &button) { return button.topLeft() + QPoint(4, 8); }
+// The middle of the link lamp.
+inline constexpr QPoint AntennaStatus{317, 13};
+} // namespace Panel
+
+// The preferences of a station whose controller answers on 127.0.0.1 at the given port,
+// the radio link off.
+QJsonObject prefsForController(quint16 port);
+
+// Runs an external tool while the test's event loop keeps serving its fixtures;
+// stops the tool once the time is up. Returns the tool's standard output, or nothing
+// when it failed or ran out of time.
+bool runTool(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *output = nullptr);
