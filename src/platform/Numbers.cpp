@@ -1,8 +1,8 @@
 #include "platform/Numbers.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -92,10 +92,14 @@ QString Format(double value, const QString &pattern)
         integerPart = digits.left(dot);
         fractionPart = digits.mid(dot + 1);
     }
-    const bool isZero = !digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isZero = std::none_of(digits.cbegin(), digits.cend(),
+                                     [](QChar c) { return c >= u'1' && c <= u'9'; });
 
     // '#' shows a digit only where it counts, so a leading zero goes unless '0' asks for it.
-    integerPart.remove(QRegularExpression(QStringLiteral("^0+")));
+    qsizetype leadingZeros = 0;
+    while (leadingZeros < integerPart.size() && integerPart.at(leadingZeros) == u'0')
+        ++leadingZeros;
+    integerPart.remove(0, leadingZeros);
     if (integerPart.size() < minIntegerDigits)
         integerPart = integerPart.rightJustified(minIntegerDigits, u'0');
     while (fractionPart.size() > minDecimals && fractionPart.endsWith(u'0'))
