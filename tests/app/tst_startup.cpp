@@ -17,31 +17,6 @@
 
 namespace {
 
-// The eighteen keys of a first start, as the program's documentation lists them.
-QJsonObject firstStart()
-{
-    return QJsonObject{
-        {"AntennaIP", ""},
-        {"AntennaPort", ""},
-        {"AntennaSerialPort", ""},
-        {"AntennaSerialBaud", ""},
-        {"AntennaComType", 0},
-        {"Top", 50},
-        {"Left", 1},
-        {"Radio", "0.0.0.0"},
-        {"Band80Frequency", 3650},
-        {"Band60Frequency", 5125},
-        {"Band40Frequency", 7150},
-        {"Band30Frequency", 10125},
-        {"Band20Frequency", 14200},
-        {"Band17Frequency", 18125},
-        {"Band15Frequency", 21200},
-        {"Band12Frequency", 24915},
-        {"Band10Frequency", 28300},
-        {"Band6Frequency", 50300},
-    };
-}
-
 // A station's own settings, every key present, plus one member no release knows.
 QJsonObject ownSettings()
 {

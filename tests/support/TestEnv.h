@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,3 +35,6 @@ public:
 // A fresh in-memory store for a main window that opens no link by itself: TCP with no
 // address, radio off, serial settings empty but for a usable baud rate.
 void initialiseQuietPrefs();
+
+// The eighteen keys of a first start, as the program's documentation lists them.
+QJsonObject firstStart();

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "support/TestEnv.h"
+
 namespace {
 
 // The control area of the main window; the menu bar sits above it.
@@ -65,16 +67,10 @@ bool runTool(const QString &program, const QStringList &arguments, int timeoutMs
 
 QJsonObject prefsForController(quint16 port)
 {
-    return QJsonObject{
-        {"AntennaIP", "127.0.0.1"},
-        {"AntennaPort", QString::number(port)},
-        {"AntennaSerialPort", ""},
-        {"AntennaSerialBaud", ""},
-        {"AntennaComType", 0},
-        {"Top", 50},
-        {"Left", 1},
-        {"Radio", "0.0.0.0"},
-    };
+    QJsonObject settings = firstStart();
+    settings.insert("AntennaIP", "127.0.0.1");
+    settings.insert("AntennaPort", QString::number(port));
+    return settings;
 }
 
 QString TolvaneProcess::cannotRun()
