@@ -106,6 +106,7 @@ private slots:
 
 private:
     Dialog *open();
+    bool blockPrefsFile();
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
@@ -142,6 +143,12 @@ Dialog *tst_BandSettings::open()
     if (!QTest::qWaitForWindowExposed(dialog))
         qWarning("band settings dialog never exposed");
     return dialog;
+}
+
+bool tst_BandSettings::blockPrefsFile()
+{
+    // Root ignores file permissions, so the file is blocked with a folder of its name.
+    return QFile::remove(m_home->prefsFile()) && QDir().mkpath(m_home->prefsFile());
 }
 
 void tst_BandSettings::opensWithStoredBandsInOrder()
@@ -434,9 +441,7 @@ void tst_BandSettings::modalSaveEndsExec()
 
 void tst_BandSettings::failedSaveKeepsDialogAndStore()
 {
-    // Root ignores file permissions, so block the file with a folder of its name.
-    QVERIFY(QFile::remove(m_home->prefsFile()));
-    QVERIFY(QDir().mkpath(m_home->prefsFile()));
+    QVERIFY(blockPrefsFile());
 
     Dialog *dialog = open();
     setCell(dialog, Row20m, QStringLiteral("14.074"));
@@ -488,9 +493,7 @@ void tst_BandSettings::unsavedValueReachesTheBandButton()
     QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
     QVERIFY(controller.waitForClient());
 
-    // Root ignores file permissions, so block the file with a folder of its name.
-    QVERIFY(QFile::remove(m_home->prefsFile()));
-    QVERIFY(QDir().mkpath(m_home->prefsFile()));
+    QVERIFY(blockPrefsFile());
     Dialog *dialog = open();
     setCell(dialog, Row20m, QStringLiteral("14.074"));
     dialog->SaveButton()->click();
