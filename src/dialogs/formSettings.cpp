@@ -188,7 +188,7 @@ void formSettings::CreateControls0()
 
     {
         auto *timer = new _wrapper_DeviceListUpdator(this);
-        timer->_SetWindow(this);
+        timer->SetWindow(this);
         addControl(QStringLiteral("DeviceListUpdator"), timer);
         timer = DeviceListUpdator();
         timer->setSingleShot(false);

@@ -15,14 +15,14 @@ class WindowComponent : public Base
 public:
     using Base::Base;
 
-    void _SetWindow(QWidget *window) { ownerWindow = window; }
+    void SetWindow(QWidget *window) { ownerWindow = window; }
     QWidget *Window() const { return ownerWindow; }
-    qint64 _Index() const { return Index; }
-    void _SetIndex(qint64 index) { Index = index; }
+    qint64 Index() const { return mIndex; }
+    void SetIndex(qint64 index) { mIndex = index; }
 
 private:
     QPointer<QWidget> ownerWindow;
-    qint64 Index = -1;
+    qint64 mIndex = -1;
 };
 
 namespace formMainWindow {

@@ -61,8 +61,8 @@ void writePoll(QIODevice *link)
 template<class Component>
 Component *bind(QWidget *window, Component *component, qint64 index)
 {
-    component->_SetWindow(window);
-    component->_SetIndex(index);
+    component->SetWindow(window);
+    component->SetIndex(index);
     return component;
 }
 
