@@ -41,8 +41,6 @@ private slots:
 
 private:
     // The program started against the fake controller, its window found and its link up.
-    bool startConnected();
-    bool waitForPoll(int timeoutMs = 4000);
     // Clicks a control and waits for the frame it should send.
     bool clickSends(const char *caption, const QRect &control, const QByteArray &frame);
 
@@ -69,21 +67,9 @@ void tst_E2eController::cleanup()
     m_controller.reset();
 }
 
-bool tst_E2eController::startConnected()
-{
-    return m_controller->listen() && m_tolvane->writePrefs(prefsForController(m_controller->port()))
-           && m_tolvane->start() && m_tolvane->waitForMainWindow() && m_controller->waitForClient(10000);
-}
-
-bool tst_E2eController::waitForPoll(int timeoutMs)
-{
-    m_controller->clearReceived();
-    return QTest::qWaitFor([&] { return m_controller->received().contains(Poll); }, timeoutMs);
-}
-
 void tst_E2eController::pollsEveryPeriod()
 {
-    QVERIFY(startConnected());
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
     m_controller->clearReceived();
     QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 4; }, 8000));
 
@@ -112,8 +98,8 @@ bool tst_E2eController::clickSends(const char *caption, const QRect &control, co
 
 void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
 {
-    QVERIFY(startConnected());
-    QVERIFY(waitForPoll());
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    QVERIFY(waitForPoll(*m_controller));
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Red, 1000, &seen), qPrintable(seen.name()));
 
@@ -128,7 +114,7 @@ void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
     // The reply alone does not touch the lamp; the tick does.
     QCOMPARE(lit.pixelColor(Panel::AntennaStatus).name(), Red.name());
 
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
 
     if (qEnvironmentVariable("TOLVANE_UPDATE_SCREENSHOT") == QLatin1String("1")) {
@@ -141,8 +127,8 @@ void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
 
 void tst_E2eController::clicksSendTheirFrames()
 {
-    QVERIFY(startConnected());
-    QVERIFY(waitForPoll());
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    QVERIFY(waitForPoll(*m_controller));
     m_controller->send(Reply14200BiDirTracking);
     QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 2000));
     m_controller->clearReceived();
@@ -160,11 +146,11 @@ void tst_E2eController::clicksSendTheirFrames()
     QVERIFY(clickSends("Bi-Dir", Panel::bbBiDir, toBiDir));
 
     // Asked again with every poll until the controller reports Bi-Dir, and then no more.
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + toBiDir, 1000);
     m_controller->send(Reply14200BiDirTracking);
     QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 2000));
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QTest::qWait(200);
     QCOMPARE(m_controller->received(), Poll);
 }

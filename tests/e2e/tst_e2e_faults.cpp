@@ -106,8 +106,6 @@ private slots:
     void floodOfBytesThenOfReplies();
 
 private:
-    bool startConnected();
-    bool waitForPoll(int timeoutMs = 4000);
 
     std::unique_ptr<FakeController> m_controller;
     std::unique_ptr<TolvaneProcess> m_tolvane;
@@ -132,25 +130,13 @@ void tst_E2eFaults::cleanup()
     m_controller.reset();
 }
 
-bool tst_E2eFaults::startConnected()
-{
-    return m_controller->listen() && m_tolvane->writePrefs(prefsForController(m_controller->port()))
-           && m_tolvane->start() && m_tolvane->waitForMainWindow() && m_controller->waitForClient(10000);
-}
-
-bool tst_E2eFaults::waitForPoll(int timeoutMs)
-{
-    m_controller->clearReceived();
-    return QTest::qWaitFor([&] { return m_controller->received().contains(Poll); }, timeoutMs);
-}
-
 void tst_E2eFaults::controllerGoesAwayAndComesBack()
 {
-    QVERIFY(startConnected());
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
     QElapsedTimer silence;
     silence.start();
     m_controller->send(Reply14200BiDirTracking);
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
 
@@ -170,19 +156,19 @@ void tst_E2eFaults::controllerGoesAwayAndComesBack()
     QVERIFY2(back.elapsed() <= 3000 + 300, qPrintable(QStringLiteral("reconnected after %1 ms").arg(back.elapsed())));
     QCOMPARE(m_controller->connections(), 2);
 
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     m_controller->send(Reply14200BiDirTracking);
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
 }
 
 void tst_E2eFaults::floodOfBytesThenOfReplies()
 {
     constexpr qint64 MiB = 1024 * 1024;
-    QVERIFY(startConnected());
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
     m_controller->send(Reply14200BiDirTracking);
-    QVERIFY(waitForPoll());
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
+    QVERIFY(waitForPoll(*m_controller));
     const qint64 before = m_tolvane->residentKiB();
     QVERIFY(before > 0);
 
@@ -233,7 +219,7 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     m_controller->clearReceived();
     QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(Poll + SetBiDirAt21200); }, 20000));
     qInfo("the last reply was acted on %lld ms after the flood", caughtUp.elapsed());
-    QVERIFY(waitForPoll());
+    QVERIFY(waitForPoll(*m_controller));
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + SetBiDirAt21200, 1000);
 
     const qint64 after = m_tolvane->residentKiB();

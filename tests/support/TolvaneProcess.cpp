@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "support/FakeController.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -71,6 +72,19 @@ QJsonObject prefsForController(quint16 port)
     settings.insert("AntennaIP", "127.0.0.1");
     settings.insert("AntennaPort", QString::number(port));
     return settings;
+}
+
+bool startConnected(FakeController &controller, TolvaneProcess &tolvane)
+{
+    return controller.listen() && tolvane.writePrefs(prefsForController(controller.port())) && tolvane.start()
+           && tolvane.waitForMainWindow() && controller.waitForClient(10000);
+}
+
+bool waitForPoll(FakeController &controller, int timeoutMs)
+{
+    const QByteArray poll = QByteArray::fromHex("3F410D");
+    controller.clearReceived();
+    return QTest::qWaitFor([&] { return controller.received().contains(poll); }, timeoutMs);
 }
 
 QString TolvaneProcess::cannotRun()

@@ -103,6 +103,13 @@ inline constexpr QPoint AntennaStatus{317, 13};
 // the radio link off.
 QJsonObject prefsForController(quint16 port);
 
+class FakeController;
+
+// The program started with preferences that point at the controller, and linked to it.
+bool startConnected(FakeController &controller, TolvaneProcess &tolvane);
+// Forgets what the controller has received, then waits for the next status poll.
+bool waitForPoll(FakeController &controller, int timeoutMs = 4000);
+
 // Runs an external tool while the test's event loop keeps serving its fixtures;
 // stops the tool once the time is up. Returns the tool's standard output, or nothing
 // when it failed or ran out of time.
