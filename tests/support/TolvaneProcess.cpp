@@ -89,14 +89,16 @@ bool waitForPoll(FakeController &controller, int timeoutMs)
 
 QString TolvaneProcess::cannotRun()
 {
+    // tests/CMakeLists.txt looks for this prefix to report the whole test as skipped.
+    const QString prefix = QStringLiteral("end-to-end tests cannot run here: ");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("no X display (DISPLAY is unset); scripts/test runs this suite under xvfb-run");
+        return prefix + QStringLiteral("no X display (DISPLAY is unset); scripts/test runs this suite under xvfb-run");
     for (const char *tool : {"xdotool", "import"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            return QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool));
+            return prefix + QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool));
     }
     if (!QFileInfo(QStringLiteral(TOLVANE_EXECUTABLE)).isExecutable())
-        return QStringLiteral("the tolvane executable is missing: " TOLVANE_EXECUTABLE);
+        return prefix + QStringLiteral("the tolvane executable is missing: " TOLVANE_EXECUTABLE);
     return QString();
 }
 
