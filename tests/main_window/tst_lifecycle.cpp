@@ -35,28 +35,6 @@ QVariantMap stateOf(const Window *w)
     };
 }
 
-// The named items the window looks up, for as long as the shared bar is built without
-// them; once it carries its own, those are the ones found.
-void ensureNamedMenuItems()
-{
-    class MainMenuBar *bar = MainMenuBar();
-    if (!bar->actions().isEmpty())
-        return;
-    const QList<QPair<QString, QStringList>> menus{
-        {QStringLiteral("FileMenu"), {"FileSettings", "FileBandSettings", "FileQuit"}},
-        {QStringLiteral("EditMenu"),
-         {"EditUndo", "EditSeparator1", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSeparator2",
-          "EditSelectAll"}},
-        {QStringLiteral("HelpMenu"), {}},
-    };
-    for (const auto &[menuName, items] : menus) {
-        QMenu *menu = bar->addMenu(menuName);
-        menu->setObjectName(menuName);
-        for (const QString &item : items)
-            menu->addAction(item)->setObjectName(item);
-    }
-}
-
 } // namespace
 
 class tst_Lifecycle : public QObject
@@ -180,7 +158,6 @@ void tst_Lifecycle::menuItemAccessors()
     using Accessor = QAction *(Window::*)() const;
     QFETCH(Accessor, accessor);
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    ensureNamedMenuItems();
     Window *w = openWindow();
 
     QAction *item = (w->*accessor)();
@@ -217,14 +194,18 @@ void tst_Lifecycle::menuHandlers()
     QFETCH(QString, dialog);
     openWindow();
 
-    // A dialog the item shows is modal: note it and close it from inside its loop.
+    // A dialog the item shows is modal: note it and close it from inside its loop. The
+    // context ends with the row, so a call that never ran cannot reach the next row.
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            shown = modal->windowTitle();
-            modal->close();
-        }
-    });
+    QObject rowContext;
+    if (!dialog.isEmpty()) {
+        QTimer::singleShot(0, &rowContext, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = modal->windowTitle();
+                modal->close();
+            }
+        });
+    }
 
     QCOMPARE(platform::chooseMenuItem(QString::fromLatin1(QTest::currentDataTag())), handled);
     QCOMPARE(m_messages->messages, messages);
@@ -255,8 +236,7 @@ void tst_Lifecycle::quitSavesPreferences()
     Window *w = openWindow();
     if (loadFirst) {
         prefs().Load();
-        if (!prefs().Save())
-            QSKIP("this build's preferences store cannot write its file yet");
+        QVERIFY(prefs().Save());
     }
     prefs()[PrefKeys::AntennaIP] = QStringLiteral("192.168.1.40");
 
@@ -275,12 +255,7 @@ void tst_Lifecycle::quitSavesPreferences()
 void tst_Lifecycle::closingLeavesAnUnconnectedRadioAlone()
 {
     Window *w = openWindow();
-    auto *radio = qobject_cast<QTcpSocket *>(w->control(QStringLiteral("Radio")));
-    if (!radio) {
-        // Without a radio socket closing has nothing to disconnect, and must not fail.
-        QVERIFY(w->close());
-        return;
-    }
+    QTcpSocket *radio = w->Radio();
     QCOMPARE(radio->state(), QAbstractSocket::UnconnectedState);
     QSignalSpy states(radio, &QAbstractSocket::stateChanged);
     QVERIFY(w->close());
@@ -290,9 +265,7 @@ void tst_Lifecycle::closingLeavesAnUnconnectedRadioAlone()
 void tst_Lifecycle::closingDisconnectsAConnectedRadio()
 {
     Window *w = openWindow();
-    auto *radio = qobject_cast<QTcpSocket *>(w->control(QStringLiteral("Radio")));
-    if (!radio)
-        QSKIP("the window has no radio socket yet");
+    QTcpSocket *radio = w->Radio();
 
     QTcpServer fakeRadio;
     QVERIFY(fakeRadio.listen(QHostAddress::LocalHost, 0));
@@ -326,8 +299,8 @@ void tst_Lifecycle::closedWindowIsNotReturned()
 void tst_Lifecycle::menuBarOutlivesTheWindow()
 {
     QPointer<class MainMenuBar> bar = MainMenuBar();
-    ensureNamedMenuItems();
     const int items = int(bar->actions().size());
+    QVERIFY(items > 0);
 
     QPointer<Window> w = openWindow();
     QCOMPARE(w->menuWidget(), static_cast<QWidget *>(bar.data()));
