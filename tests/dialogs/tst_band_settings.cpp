@@ -29,21 +29,26 @@ const QString NotSaved = QStringLiteral("The band settings could not be saved.")
 // The first-run band frequencies, 80 m to 6 m.
 const QList<qint64> Defaults{3650, 5125, 7150, 10125, 14200, 18125, 21200, 24915, 28300, 50300};
 
+// The keys the preferences file holds, in the dialog's row order.
+const QStringList BandKeys{"Band80Frequency", "Band60Frequency", "Band40Frequency", "Band30Frequency",
+                           "Band20Frequency", "Band17Frequency", "Band15Frequency", "Band12Frequency",
+                           "Band10Frequency", "Band6Frequency"};
+
 constexpr int Row20m = 4;
 
 // What the store holds under each band key, in band order; -1 for anything but a whole number.
 QList<qint64> stored()
 {
     QList<qint64> values;
-    for (const auto &band : PrefKeys::Bands)
-        values.append(prefs()[band.key].value().toInteger(-1));
+    for (const QString &key : BandKeys)
+        values.append(prefs()[key].value().toInteger(-1));
     return values;
 }
 
 void store(const QList<qint64> &values)
 {
     for (int row = 0; row < values.size(); ++row)
-        prefs()[PrefKeys::Bands[row].key] = QJsonValue(values[row]);
+        prefs()[BandKeys[row]] = QJsonValue(values[row]);
 }
 
 QStringList column(Dialog *dialog, int col)
@@ -241,7 +246,7 @@ void tst_BandSettings::savesRoundedWholeKHz()
     QCOMPARE(m_messages->messages, QStringList());
     QVERIFY(!dialog->isVisible());
     QCOMPARE(stored(), with(Defaults, Row20m, kHz));
-    QVERIFY(prefs()[PrefKeys::Bands[Row20m].key].value().isDouble());  // a number, not a text
+    QVERIFY(prefs()[BandKeys[Row20m]].value().isDouble());  // a number, not a text
 
     // The file holds it too: a fresh store reads it back.
     AppPreferences::Initialise(QStringLiteral("Tolvane"));

@@ -28,8 +28,13 @@ const QByteArray At7150Normal = hex("3F4100 0AE8F8 00 00 0D");
 const QByteArray At14200From34 = hex("3F4100 15AAE0 00 60 0D");
 const QByteArray NoReply;
 
-// Band values of a fresh installation, in kHz, in the order of PrefKeys::Bands (80 m first).
-constexpr qint64 BandValues[] = {3650, 5125, 7150, 10125, 14200, 18125, 21200, 24915, 28300, 50300};
+// Band values of a fresh installation, in kHz, under the keys the preferences file holds.
+const QList<std::pair<QString, qint64>> BandValues{
+    {"Band80Frequency", 3650},   {"Band60Frequency", 5125},   {"Band40Frequency", 7150},
+    {"Band30Frequency", 10125},  {"Band20Frequency", 14200},  {"Band17Frequency", 18125},
+    {"Band15Frequency", 21200},  {"Band12Frequency", 24915},  {"Band10Frequency", 28300},
+    {"Band6Frequency", 50300},
+};
 
 } // namespace
 
@@ -75,8 +80,8 @@ void tst_Commands::init()
     m_home = std::make_unique<TempHome>();
     m_messages = std::make_unique<MessageRecorder>();
     initialiseQuietPrefs();
-    for (size_t i = 0; i < PrefKeys::Bands.size(); ++i)
-        prefs()[PrefKeys::Bands[i].key] = BandValues[i];
+    for (const auto &[key, kHz] : BandValues)
+        prefs()[key] = kHz;
     m_controller = std::make_unique<FakeController>();
 }
 
@@ -157,7 +162,7 @@ void tst_Commands::pressSendsItsFrame_data()
     QTest::newRow("Calibrate, BID") << A << "bbManual" << hex("404140 15AAE0 00 80 56 00 0D") << 0;
     QTest::newRow("Home, BID") << A << "bbHome" << hex("404140 15AAE0 00 80 53 00 0D") << 0;
 
-    // The documented examples for the other modes.
+    // The other modes: direction 180 and Normal, tracking off.
     QTest::newRow("Auto, not tracking, 180") << At14200From180 << "bbAuto" << hex("404100 15AAE0 00 40 52 00 0D") << 0;
     QTest::newRow("Calibrate, 180") << At14200From180 << "bbManual" << hex("404140 15AAE0 00 40 56 00 0D") << 0;
     QTest::newRow("Home, Normal, 7150") << At7150Normal << "bbHome" << hex("404140 0AE8F8 00 00 53 00 0D") << 0;
@@ -234,7 +239,7 @@ void tst_Commands::bandKeyIsReadAtEveryPress()
     QVERIFY(w);
     QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 15AAE0 00 00 31 00 0D").toHex(' '));
     // As the band settings dialog leaves it: in the store, whether or not the file was saved.
-    prefs()[PrefKeys::Bands[4].key] = 14100;
+    prefs()[QStringLiteral("Band20Frequency")] = 14100;
     QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 1583D0 00 00 31 00 0D").toHex(' '));
 }
 
@@ -242,7 +247,7 @@ void tst_Commands::missingBandKeySendsNothing()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    prefs()[PrefKeys::Bands[0].key] = QJsonValue();
+    prefs()[QStringLiteral("Band80Frequency")] = QJsonValue();
     QCOMPARE(sentDuring([w] { w->bb80()->click(); }), QByteArray());
     QCOMPARE(m_messages->beeps, 1);
 }
