@@ -49,7 +49,9 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
         NewDir = Direction;
     TrackFlag = reply.trackFlag;
 
-    if (Frequency != 0 && RadioFreq != 0 && qAbs(Frequency - RadioFreq) > 10)
+    // A radio on a transverter band sits above what the frame can carry; following it would
+    // beep at every reply, so the antenna just stays where it is.
+    if (Frequency != 0 && RadioFreq != 0 && qAbs(Frequency - RadioFreq) > 10 && protocol::fieldCarries(RadioFreq))
         SetFrequency(RadioFreq);
 
     UpdateColors();

@@ -490,6 +490,10 @@ void tst_Link::followRule_data()
     QTest::newRow("10 kHz below stays") << qint64(14190) << at14200 << QByteArray();
     QTest::newRow("no radio frequency") << qint64(0) << at14200 << QByteArray();
     QTest::newRow("controller reports 0") << qint64(14200) << replyHex("3F4100 000000 00 00 0D") << QByteArray();
+    QTest::newRow("radio at the field's top follows") << qint64(167772) << at14200 << hex("404100 FFFFF0 00 00 31 00 0D");
+    // A transverter band: the frame cannot carry it, and a reply every 1.5 s must not beep.
+    QTest::newRow("radio just above the field stays") << qint64(167773) << at14200 << QByteArray();
+    QTest::newRow("radio on 432 MHz stays") << qint64(432100) << at14200 << QByteArray();
 }
 
 void tst_Link::followRule()
@@ -502,6 +506,7 @@ void tst_Link::followRule()
     QVERIFY(w);
     w->RadioFreq = radioFreq;
     QCOMPARE(sentDuring([&] { w->ProcessResponseAntenna(reply); }).toHex(' '), expected.toHex(' '));
+    QCOMPARE(m_messages->beeps, 0);
 }
 
 void tst_Link::serialLinkPollsAndDecodes()
