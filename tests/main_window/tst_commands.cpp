@@ -57,6 +57,7 @@ private slots:
     void otherPressesLeaveTheTimerAlone();
     void typedFrequency_data();
     void typedFrequency();
+    void returnInTheTypedFieldSendsNothing();
     void pressesOverSerial();
 
 private:
@@ -334,6 +335,28 @@ void tst_Commands::typedFrequency()
     // Every refusal beeps, once.
     QCOMPARE(m_messages->beeps, sent.isEmpty() ? 1 : 0);
     QCOMPARE(w->NewFreqText()->text(), text);
+}
+
+void tst_Commands::returnInTheTypedFieldSendsNothing()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    QLineEdit *field = w->NewFreqText();
+    field->setFocus();
+    field->selectAll();
+
+    // Only "Go" sends a typed frequency: Return and Enter are no shortcut for it.
+    const QByteArray sent = sentDuring([field] {
+        QTest::keyClicks(field, QStringLiteral("7.1"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+    });
+    QCOMPARE(sent, QByteArray());
+    QCOMPARE(m_messages->beeps, 0);
+    QCOMPARE(field->text(), QStringLiteral("7.1"));
 }
 
 void tst_Commands::pressesOverSerial()
