@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -279,15 +280,22 @@ void tst_Commands::statusTimerIsOnAfterAutoCalibrateHome()
     auto *timer = w->AntennaStatusUpdated();
     if (runningBefore) {
         timer->start();
-        QTest::qWait(300);
+        // Late in the period, so that a timer left running would tick long before a fresh one.
+        QVERIFY(QTest::qWaitFor([timer] { return timer->remainingTime() < 500; }, 5000));
     }
 
     // The timer is stopped for the send and started afresh, so a full period lies ahead.
+    // A busy machine only delays the tick, so the bound holds however loaded it is; the
+    // coarse timer may fire up to 5 % early.
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QElapsedTimer sincePress;
+    sincePress.start();
     this->button(button)->click();
     QVERIFY(timer->isActive());
-    QVERIFY2(timer->remainingTime() > 1400, qPrintable(QString::number(timer->remainingTime())));
     QCOMPARE(timer->interval(), 1500);
     QVERIFY(!timer->isSingleShot());
+    QVERIFY(ticks.wait(5000));
+    QVERIFY2(sincePress.elapsed() >= 1400, qPrintable(QString::number(sincePress.elapsed())));
 }
 
 void tst_Commands::otherPressesLeaveTheTimerAlone()
