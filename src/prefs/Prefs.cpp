@@ -194,9 +194,22 @@ bool Prefs::Save()
     while (text.endsWith('\n'))
         text.chop(1);
 
+    // Likewise a folder the user has locked gets no new entry: a file already in it is
+    // rewritten where it stands, and none is made.
+    if (!(QFileInfo(existing.absolutePath()).permissions() & QFileDevice::WriteOwner)) {
+        QFile output(file);
+        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+            return false;
+        const bool written = output.write(text) == text.size() && output.flush();
+        output.close();
+        return written && output.error() == QFileDevice::NoError;
+    }
+
     // Written beside the old file and renamed over it, so a crash or a full disk never
-    // leaves a cut-off file behind.
+    // leaves a cut-off file behind. A folder that takes no new file still lets a writable
+    // file be rewritten in place.
     QSaveFile output(file);
+    output.setDirectWriteFallback(true);
     if (!output.open(QIODevice::WriteOnly))
         return false;
     if (output.write(text) != text.size())

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <limits>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "prefs/Prefs.h"
@@ -41,6 +43,31 @@ bool storedAsInteger(const QJsonValue &value)
     return QCborValue::fromJsonValue(value).isInteger();
 }
 
+// Tells a file rewritten in place (same inode) from one replaced by a rename; 0 for none.
+ino_t inode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Takes the write permission off a folder for one scope, so a failing case still leaves a
+// folder the temporary home can remove.
+class LockedFolder
+{
+public:
+    explicit LockedFolder(const QString &path) : m_path(path), m_old(QFile::permissions(path))
+    {
+        m_locked = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~LockedFolder() { QFile::setPermissions(m_path, m_old); }
+    bool locked() const { return m_locked; }
+
+private:
+    QString m_path;
+    QFileDevice::Permissions m_old;
+    bool m_locked = false;
+};
+
 } // namespace
 
 class tst_Prefs : public QObject
@@ -57,6 +84,8 @@ private slots:
     void handEditedMembersSurvive_data();
     void handEditedMembersSurvive();
     void lockedFileIsNotReplaced();
+    void lockedFolderTakesNoNewFile_data();
+    void lockedFolderTakesNoNewFile();
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void folderThatCannotBeMade_data();
@@ -241,6 +270,63 @@ void tst_Prefs::lockedFileIsNotReplaced()
     QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QVERIFY(store.Save());
     QCOMPARE(parseObject(readFile(home.prefsFile())).value(QStringLiteral("AntennaIP")), QJsonValue("10.0.0.9"));
+}
+
+void tst_Prefs::lockedFolderTakesNoNewFile_data()
+{
+    QTest::addColumn<bool>("folderLocked");
+    QTest::addColumn<QString>("file");  // "writable", "locked" or "missing"
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("replaced");  // a new file took the old one's place
+
+    QTest::newRow("open folder: replaced by a rename") << false << "writable" << true << true;
+    QTest::newRow("locked folder: rewritten in place") << true << "writable" << true << false;
+    QTest::newRow("locked folder, locked file") << true << "locked" << false << false;
+    QTest::newRow("locked folder, no file yet") << true << "missing" << false << false;
+}
+
+// Root could write into any folder, so the store goes by the folder's owner-write bit as it
+// does for the file's: the case means the same for root and for an ordinary user.
+void tst_Prefs::lockedFolderTakesNoNewFile()
+{
+    QFETCH(bool, folderLocked);
+    QFETCH(QString, file);
+    QFETCH(bool, saved);
+    QFETCH(bool, replaced);
+
+    TempHome home;
+    const QByteArray original = R"({"AntennaIP": "10.0.0.5", "Band20Frequency": 14200})";
+    Prefs store(QStringLiteral("Tolvane"));
+    if (file == QLatin1String("missing")) {
+        QCOMPARE(store.Load(), false);
+    } else {
+        writeFile(home.prefsFile(), original);
+        QVERIFY(store.Load());
+    }
+    if (file == QLatin1String("locked"))
+        QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner));
+    const ino_t before = inode(home.prefsFile());
+    store[QStringLiteral("AntennaIP")] = QJsonValue(QStringLiteral("10.0.0.9"));
+
+    std::optional<LockedFolder> lock;
+    if (folderLocked) {
+        lock.emplace(home.prefsFolder());
+        QVERIFY(lock->locked());
+    }
+    QCOMPARE(store.Save(), saved);
+    lock.reset();
+
+    const QByteArray content = readFile(home.prefsFile());
+    if (saved) {
+        QCOMPARE(parseObject(content).value(QStringLiteral("AntennaIP")), QJsonValue("10.0.0.9"));
+        QCOMPARE(parseObject(content).value(QStringLiteral("Band20Frequency")), QJsonValue(14200));
+    } else {
+        QCOMPARE(content, file == QLatin1String("missing") ? QByteArray() : original);
+    }
+    QCOMPARE(inode(home.prefsFile()) != before, replaced);
+    const QStringList left = file == QLatin1String("missing") ? QStringList() : QStringList{"Tolvane.prefs"};
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), left);
+    QCOMPARE(store[QStringLiteral("AntennaIP")].text(), QStringLiteral("10.0.0.9"));
 }
 
 void tst_Prefs::unreadableFileIsNeverOverwritten_data()
