@@ -84,7 +84,7 @@ QWidget *makeControl(Kind kind, QWidget *parent)
     case Kind::Label:
         return new QLabel(parent);
     case Kind::TextField:
-        return new QLineEdit(parent);
+        return new platform::TextField(parent);
     }
     return nullptr;
 }

@@ -120,6 +120,21 @@ void Oval::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
+TextField::TextField(QWidget *parent) : QLineEdit(parent) {}
+
+void TextField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Drawn over the field's own background, so its size and colours stay as laid out.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = FocusRingWidth / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+}
+
 RadioGroup::RadioGroup(const QStringList &choices, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QColor>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
@@ -59,6 +60,20 @@ private:
     QColor m_borderColor = Qt::black;
     QColor m_fillColor = Qt::white;
     int m_borderWidth = 1;
+};
+
+// A one-line text field that marks keyboard focus itself, with a ring in the highlight
+// colour just inside its edge: without a border the style draws no focus at all.
+class TextField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int FocusRingWidth = 2;
+
+    explicit TextField(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A row of radio buttons that acts as one control with a selected index.

@@ -35,6 +35,8 @@ private slots:
     void fonts_data();
     void fonts();
     void textFields();
+    void textFieldsShowFocus_data();
+    void textFieldsShowFocus();
     void window();
     void buttonPicture_data();
     void buttonPicture();
@@ -298,6 +300,47 @@ void tst_Layout::textFields()
     entry->setText(longText);
     QCOMPARE(entry->text(), longText);
     entry->setText(QStringLiteral("14.175"));
+}
+
+void tst_Layout::textFieldsShowFocus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("NewFreqText") << QStringLiteral("NewFreqText");
+    QTest::newRow("FreqLabel") << QStringLiteral("FreqLabel");
+}
+
+// Neither field has a border for the style to mark, so the focus must show some other way,
+// and without moving or recolouring the field.
+void tst_Layout::textFieldsShowFocus()
+{
+    QFETCH(QString, name);
+    auto *field = qobject_cast<QLineEdit *>(widget(name));
+    QVERIFY(field);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    widget(QStringLiteral("bbGo"))->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    const QImage unfocused = field->grab().toImage();
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    const QImage focused = field->grab().toImage();
+
+    const QColor background(0x76, 0xD6, 0xFF);
+    const QColor ring = field->palette().color(QPalette::Highlight);
+    QVERIFY(ring != background);
+    const qreal ratio = focused.devicePixelRatio();
+    // Clear of the centred text and of the caret.
+    for (const QPoint edge : {QPoint(0, 11), QPoint(95, 11), QPoint(4, 0), QPoint(4, 21)}) {
+        QCOMPARE(unfocused.pixelColor(edge * ratio), background);
+        QCOMPARE(focused.pixelColor(edge * ratio), ring);
+    }
+    QCOMPARE(focused.pixelColor(QPoint(4, 4) * ratio), background);
+
+    QCOMPARE(windowGeometry(field).size(), QSize(96, 22));
+    QCOMPARE(field->palette().color(QPalette::Base), background);
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(field->font().pixelSize(), 18);
 }
 
 void tst_Layout::window()
