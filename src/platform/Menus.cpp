@@ -57,11 +57,14 @@ bool editFocusedField(const QString &itemName)
         return false;
     // QLineEdit's own slots ignore read-only; a display field must not change from the menu.
     const bool canChange = !field->isReadOnly();
+    // Cut and Delete take the selection only; with none, QLineEdit::del would take the
+    // character after the cursor.
+    const bool canTake = canChange && field->hasSelectedText();
     if (itemName == QLatin1String("EditUndo")) {
         if (canChange)
             field->undo();
     } else if (itemName == QLatin1String("EditCut")) {
-        if (canChange)
+        if (canTake)
             field->cut();
     } else if (itemName == QLatin1String("EditCopy")) {
         field->copy();
@@ -69,7 +72,7 @@ bool editFocusedField(const QString &itemName)
         if (canChange)
             field->paste();
     } else if (itemName == QLatin1String("EditClear")) {
-        if (canChange)
+        if (canTake)
             field->del();
     } else if (itemName == QLatin1String("EditSelectAll")) {
         field->selectAll();

@@ -110,6 +110,9 @@ void tst_MenuBar::editItemsActOnFocusedField_data()
     QTest::newRow("copy") << "EditCopy" << false << true << "" << 3 << 3 << "14.175" << "175" << "175";
     QTest::newRow("paste over selection") << "EditPaste" << false << true << "" << 0 << 6 << "7.1" << "7.1" << "";
     QTest::newRow("delete selection") << "EditClear" << false << true << "" << 2 << 4 << "14" << "7.1" << "";
+    // The cursor stands before "14.175" with nothing selected: nothing to take.
+    QTest::newRow("cut, nothing selected") << "EditCut" << false << true << "" << 0 << 0 << "14.175" << "7.1" << "";
+    QTest::newRow("delete, nothing selected") << "EditClear" << false << true << "" << 0 << 0 << "14.175" << "7.1" << "";
     QTest::newRow("select all") << "EditSelectAll" << false << true << "" << -1 << 0 << "14.175" << "7.1"
                                 << "14.175";
     QTest::newRow("read-only: cut changes nothing")
