@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <limits>
+
 #include "main_window/formMainWindow.h"
 #include "platform/Messages.h"
 #include "platform/SerialDevices.h"
@@ -40,12 +42,14 @@ void setLabelColor(QLabel *label)
     label->setPalette(palette);
 }
 
-void setFieldColors(QLineEdit *field)
+void setUpField(QLineEdit *field)
 {
     QPalette palette = field->palette();
     setUsableColor(palette, QPalette::Base, platform::rgb(0xFFFFFF));
     setUsableColor(palette, QPalette::Text, platform::rgb(0x000000));
     field->setPalette(palette);
+    // QLineEdit would cut a pasted text at 32,767 characters; these fields take any length.
+    field->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void placeInBox(QWidget *control, int left, int top, int width, int height)
@@ -114,7 +118,7 @@ void formSettings::CreateControls0()
     addControl(QStringLiteral("AntennaIP"), new QLineEdit(GroupBox1()));
     {
         QLineEdit *field = AntennaIP();
-        setFieldColors(field);
+        setUpField(field);
         placeInBox(field, 127, 81, 138, 22);
     }
 
@@ -129,7 +133,7 @@ void formSettings::CreateControls0()
     addControl(QStringLiteral("AntennaPort"), new QLineEdit(GroupBox1()));
     {
         QLineEdit *field = AntennaPort();
-        setFieldColors(field);
+        setUpField(field);
         placeInBox(field, 127, 113, 80, 22);
     }
 
@@ -208,7 +212,7 @@ void formSettings::CreateControls0()
     addControl(QStringLiteral("RadioIP"), new QLineEdit(this));
     {
         QLineEdit *field = RadioIP();
-        setFieldColors(field);
+        setUpField(field);
         field->setGeometry(142, 229, 204, 22);
     }
 

@@ -261,6 +261,10 @@ void tst_Settings::layoutShape()
         QCOMPARE(field->palette().color(QPalette::Active, QPalette::Text), platform::rgb(0x000000));
         QVERIFY(field->hasFrame());
         QVERIFY(!field->isReadOnly());
+        // Any length goes in; QLineEdit's own limit would cut it at 32,767 characters.
+        const QString longText(40000, QLatin1Char('7'));
+        field->setText(longText);
+        QCOMPARE(field->text(), longText);
     }
 
     QCOMPARE(dialog->DeviceListUpdator()->interval(), 500);
