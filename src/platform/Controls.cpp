@@ -144,17 +144,20 @@ RadioGroup::RadioGroup(const QStringList &choices, QWidget *parent) : QWidget(pa
         m_group.addButton(button, i);
         layout->addWidget(button);
     }
+    // Clicks and arrow keys alike end in a toggle.
+    connect(&m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_selected = id;
+    });
     connect(&m_group, &QButtonGroup::idClicked, this, &RadioGroup::selectionChanged);
-}
-
-qint64 RadioGroup::selectedIndex() const
-{
-    return m_group.checkedId();
 }
 
 void RadioGroup::setSelectedIndex(qint64 index)
 {
-    QAbstractButton *button = m_group.button(int(index));
+    m_selected = index;
+    // Checked before narrowing: 2^32 must not pass for choice 0.
+    const bool isChoice = index >= 0 && index < m_group.buttons().size();
+    QAbstractButton *button = isChoice ? m_group.button(int(index)) : nullptr;
     if (!button) {
         // An index with no choice selects nothing, as a hand-edited link type may ask.
         const bool exclusive = m_group.exclusive();

@@ -76,14 +76,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A row of radio buttons that acts as one control with a selected index.
+// A row of radio buttons that acts as one control with a selected index. The index is kept
+// whole: one that names no choice checks none, and reads back as it was set until the user
+// picks a choice.
 class RadioGroup : public QWidget
 {
     Q_OBJECT
 public:
     explicit RadioGroup(const QStringList &choices, QWidget *parent = nullptr);
 
-    qint64 selectedIndex() const;
+    qint64 selectedIndex() const { return m_selected; }
     void setSelectedIndex(qint64 index);
     QAbstractButton *choice(int index) const;
 
@@ -92,6 +94,7 @@ signals:
 
 private:
     QButtonGroup m_group;
+    qint64 m_selected = -1;
 };
 
 // Colours are given as six hex digits, as the window tables write them.

@@ -111,6 +111,8 @@ private slots:
     void closingStoresNothingAndReopensFresh();
     void saveStoresEveryKey_data();
     void saveStoresEveryKey();
+    void saveKeepsTheStoredLinkTypeUnlessChosen_data();
+    void saveKeepsTheStoredLinkTypeUnlessChosen();
     void saveToALockedFileStillRestartsTheLink();
     void openingStartsTheStoredLinkAndCloseLeavesIt();
     void saveMovesTheLinkToTheNewAddress();
@@ -367,24 +369,31 @@ void tst_Settings::serialPortAtOpening()
 void tst_Settings::comTypeAtOpening_data()
 {
     QTest::addColumn<qint64>("comType");
-    QTest::addColumn<qint64>("selected");
+    QTest::addColumn<int>("checked");  // the choice shown, -1 for none
     QTest::addColumn<bool>("networkEnabled");
 
-    QTest::newRow("network") << qint64(0) << qint64(0) << true;
-    QTest::newRow("serial") << qint64(1) << qint64(1) << false;
-    // Not a choice of the group: nothing is selected, and the serial controls are on.
-    QTest::newRow("unknown type") << qint64(2) << qint64(-1) << false;
+    const qint64 above32Bits = qint64(1) << 32;
+    QTest::newRow("network") << qint64(0) << 0 << true;
+    QTest::newRow("serial") << qint64(1) << 1 << false;
+    // Not a choice of the group: nothing is checked, and like the link the controls read
+    // any type but 0 as serial.
+    QTest::newRow("unknown type") << qint64(2) << -1 << false;
+    QTest::newRow("2^32 is not Network") << above32Bits << -1 << false;
+    QTest::newRow("2^32 + 1 is not Serial") << above32Bits + 1 << -1 << false;
+    QTest::newRow("negative") << qint64(-1) << -1 << false;
 }
 
 void tst_Settings::comTypeAtOpening()
 {
     QFETCH(qint64, comType);
-    QFETCH(qint64, selected);
+    QFETCH(int, checked);
     QFETCH(bool, networkEnabled);
 
     setKey(PrefKeys::AntennaComType, comType);
     Dialog *dialog = openShown();
-    QCOMPARE(dialog->RadioGroup1()->selectedIndex(), selected);
+    QCOMPARE(dialog->RadioGroup1()->selectedIndex(), comType);
+    QCOMPARE(dialog->RadioGroup1()->choice(0)->isChecked(), checked == 0);
+    QCOMPARE(dialog->RadioGroup1()->choice(1)->isChecked(), checked == 1);
     QCOMPARE(dialog->AntennaIP()->isEnabled(), networkEnabled);
     QCOMPARE(dialog->AntennaPort()->isEnabled(), networkEnabled);
     QCOMPARE(dialog->cmbBaud()->isEnabled(), !networkEnabled);
@@ -607,6 +616,41 @@ void tst_Settings::saveStoresEveryKey()
     // The link type is a number in the file, the port and the rate stay texts.
     QVERIFY(saved.value(QString(PrefKeys::AntennaComType)).isDouble());
     QVERIFY(saved.value(QString(PrefKeys::AntennaSerialBaud)).isString());
+}
+
+void tst_Settings::saveKeepsTheStoredLinkTypeUnlessChosen_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("chosen");  // -1: the choice is left alone
+    QTest::addColumn<qint64>("saved");
+
+    const qint64 above32Bits = qint64(1) << 32;
+    QTest::newRow("2^32 left alone") << above32Bits << -1 << above32Bits;
+    QTest::newRow("2^32 + 1 left alone") << above32Bits + 1 << -1 << above32Bits + 1;
+    QTest::newRow("2 left alone") << qint64(2) << -1 << qint64(2);
+    QTest::newRow("2^32, Network chosen") << above32Bits << 0 << qint64(0);
+    QTest::newRow("2^32, Serial chosen") << above32Bits << 1 << qint64(1);
+}
+
+// Any type but 0 is serial to the link; writing back a cut-down index would move it to TCP.
+void tst_Settings::saveKeepsTheStoredLinkTypeUnlessChosen()
+{
+    QFETCH(qint64, stored);
+    QFETCH(int, chosen);
+    QFETCH(qint64, saved);
+
+    setKey(PrefKeys::AntennaComType, stored);
+    bool closed = false;
+    runModal([&](Dialog *dialog) {
+        if (chosen >= 0)
+            QTest::mouseClick(dialog->RadioGroup1()->choice(chosen), Qt::LeftButton);
+        QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton);
+        closed = !dialog->isVisible();
+    });
+    QVERIFY(closed);
+    QVERIFY(!m_messages->messages.contains(kSaveError));
+    QCOMPARE(key(PrefKeys::AntennaComType), PrefValue(saved));
+    QCOMPARE(fileObject(m_home->prefsFile()).value(QString(PrefKeys::AntennaComType)).toInteger(-7), saved);
 }
 
 void tst_Settings::saveToALockedFileStillRestartsTheLink()
