@@ -27,6 +27,8 @@ void formMainWindow::radioReconnectStep()
 
 void formMainWindow::Radio_Connected(QTcpSocket *socket)
 {
+    // Whatever was cut off on the last connection belongs to no line of this one.
+    m_radioStatus.clear();
     CmdNbr = 1;
     // The radio takes one command per line, "c<seq>|<command>"; this one asks it to send
     // the status of every slice from now on.
@@ -36,7 +38,7 @@ void formMainWindow::Radio_Connected(QTcpSocket *socket)
 
 void formMainWindow::Radio_DataAvailable(QTcpSocket *socket)
 {
-    if (const auto kHz = radiostatus::frequencyKHz(socket->readAll()))
+    if (const auto kHz = m_radioStatus.read(socket->readAll()))
         RadioFreq = *kHz;
 }
 

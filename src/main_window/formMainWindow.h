@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "main_window/Components.h"
+#include "main_window/RadioStatus.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
 #include "platform/Windows.h"
@@ -180,6 +181,7 @@ private:
 
     platform::ControlRegistry m_controls;
     platform::DeferredCall *m_assembly = nullptr;
+    radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
 };
 

@@ -34,6 +34,7 @@ private slots:
     void radioOffNeverConnects();
     void switchingOffLeavesAnOpenLinkButStopsReconnecting();
     void dropKeepsFrequencyAndReconnectsAtALaterTick();
+    void statusLineCutByAReadIsFollowedWhenItsRestArrives();
     void newAddressWaitsForTheLinkToEnd();
     void closingTheWindowHangsUp();
     void antennaFollowsTheRadio_data();
@@ -189,6 +190,22 @@ void tst_RadioLink::dropKeepsFrequencyAndReconnectsAtALaterTick()
     QCOMPARE(w->RadioFreq, 14225);
     m_radio->send(FakeRadio::sliceStatus("18.100000"));
     QTRY_COMPARE_WITH_TIMEOUT(w->RadioFreq, 18100, Timeout);
+}
+
+void tst_RadioLink::statusLineCutByAReadIsFollowedWhenItsRestArrives()
+{
+    Window *w = open(QStringLiteral("127.0.0.1"));
+    QVERIFY(connectRadio());
+    // The reply to the subscription is on its way before the cut line, not inside it.
+    QCOMPARE(receivedByRadio(), Subscribe);
+    const QByteArray line = FakeRadio::sliceStatus("21.225000");
+    const qsizetype cut = line.indexOf("=21.2") + 5;
+
+    // One write, one read: the whole line before the cut one tells when it has been read.
+    m_radio->send(FakeRadio::sliceStatus("7.150000") + line.left(cut));
+    QTRY_COMPARE_WITH_TIMEOUT(w->RadioFreq, 7150, Timeout);
+    m_radio->send(line.mid(cut));
+    QTRY_COMPARE_WITH_TIMEOUT(w->RadioFreq, 21225, Timeout);
 }
 
 void tst_RadioLink::newAddressWaitsForTheLinkToEnd()
