@@ -40,16 +40,6 @@ bool isConnecting(const QAbstractSocket *socket)
            || socket->state() == QAbstractSocket::ConnectingState;
 }
 
-// A connect already under way is left to run; an empty address or no port goes nowhere.
-void connectAntenna(_wrapper_AntennaSocket1 *socket)
-{
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        return;
-    if (socket->Address.isEmpty() || socket->Port == 0)
-        return;
-    socket->connectToHost(socket->Address, socket->Port);
-}
-
 // Writes to a link that is not open are dropped: the controller was not listening anyway.
 void writePoll(QIODevice *link)
 {
@@ -150,7 +140,7 @@ void formMainWindow::StartUP()
                 socket->abort();
             socket->Address = address;
             socket->Port = port;
-            connectAntenna(socket);
+            connectAntenna();
         }
     } else if (comType == 1 && !deviceName.isEmpty()) {
         auto *serial = AntennaSerial1();
@@ -251,7 +241,7 @@ void formMainWindow::AntennaStatusUpdated_Action(QTimer *)
             if (Direction != NewDir)
                 SetDirection(NewDir);
         } else {
-            connectAntenna(socket);
+            connectAntenna();
         }
     }
 
@@ -259,6 +249,27 @@ void formMainWindow::AntennaStatusUpdated_Action(QTimer *)
     AntennaStatus()->setFillColor(platform::rgb(age > StaleAfterSeconds ? 0xFF0000 : 0x00FF00));
 
     radioReconnectStep();
+    ++m_ticksDone;
+}
+
+bool formMainWindow::outlivedATick(qint64 connectStartedAt) const
+{
+    return m_ticksDone > connectStartedAt;
+}
+
+// A connect under way is left to run until a tick has passed over it. An empty address
+// or no port goes nowhere.
+void formMainWindow::connectAntenna()
+{
+    auto *socket = AntennaSocket1();
+    if (isConnecting(socket) && outlivedATick(m_antennaConnectAt))
+        socket->abort();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    if (socket->Address.isEmpty() || socket->Port == 0)
+        return;
+    socket->connectToHost(socket->Address, socket->Port);
+    m_antennaConnectAt = m_ticksDone;
 }
 
 void formMainWindow::sendFrame(const QByteArray &frame)

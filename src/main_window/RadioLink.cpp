@@ -14,15 +14,16 @@ void formMainWindow::radioReconnectStep()
     if (radio->state() == QAbstractSocket::ConnectedState || address == PrefKeys::RadioOff)
         return;
 
-    // An attempt still under way to this same address is left to finish: starting over
-    // every 1.5 s would never let a slow link connect. A changed address starts afresh.
+    // A young attempt to this same address is left to run; one a whole tick old, or to an
+    // address changed since, starts afresh.
     const bool attempting = radio->state() == QAbstractSocket::HostLookupState
                             || radio->state() == QAbstractSocket::ConnectingState;
-    if (attempting && radio->peerName() == address)
+    if (attempting && radio->peerName() == address && !outlivedATick(m_radioConnectAt))
         return;
     if (radio->state() != QAbstractSocket::UnconnectedState)
         radio->abort();
     radio->connectToHost(address, radioPort());
+    m_radioConnectAt = m_ticksDone;
 }
 
 void formMainWindow::Radio_Connected(QTcpSocket *socket)

@@ -178,11 +178,23 @@ private:
     QAction *menuItem(const QString &name) const;
     void sendFrame(const QByteArray &frame);
     void radioReconnectStep();
+    void connectAntenna();
+    bool outlivedATick(qint64 connectStartedAt) const;
 
     platform::ControlRegistry m_controls;
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
+
+    // A peer that was switched off drops connection requests unanswered, and the system
+    // asks again only seconds later, ever more seldom; a connect made then would hold the
+    // link down long after the peer is back. So a connect still under way once a whole
+    // status tick has passed over it is started afresh. Counted in ticks, not time: the
+    // timer may fire a little early, and a connect made by one tick must count as old at
+    // the next. One made between ticks (a restart from the settings) is old at the second.
+    qint64 m_ticksDone = 0;
+    qint64 m_antennaConnectAt = 0;  // m_ticksDone when each socket's connect began
+    qint64 m_radioConnectAt = 0;
 };
 
 // The open main window, or a new one.
