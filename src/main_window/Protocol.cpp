@@ -25,6 +25,15 @@ qint64 hexValue(const QString &digits)
     return qint64(platform::Val(QStringLiteral("&h") + digits));
 }
 
+// Where the frame that starts at `start` ends (its 0D), or -1 while it is incomplete.
+qsizetype frameEnd(const QByteArray &bytes, qsizetype start)
+{
+    const qsizetype replyEnd = start + ReplyBuffer::ReplySize - 1;
+    if (replyEnd < bytes.size() && bytes.at(replyEnd) == FrameEnd)
+        return replyEnd;
+    return bytes.indexOf(FrameEnd, start);
+}
+
 } // namespace
 
 bool fieldCarries(qint64 kHz) { return kHz >= 0 && kHz <= MaxFieldKHz; }
@@ -122,20 +131,18 @@ void ReplyBuffer::append(const QByteArray &bytes)
 
     // A peer that never pauses for the assembly delay could pile up whole frames too;
     // the oldest go first, always whole, so no frame is ever decoded from a cut.
-    if (m_bytes.size() > MaxHeld) {
-        const qsizetype cut = m_bytes.indexOf(FrameEnd, m_bytes.size() - MaxHeld - 1);
-        m_bytes.remove(0, cut + 1);
-    }
+    qsizetype cut = 0;
+    for (qsizetype end; m_bytes.size() - cut > MaxHeld && (end = frameEnd(m_bytes, cut)) >= 0;)
+        cut = end + 1;
+    m_bytes.remove(0, cut);
 }
 
 QList<QByteArray> ReplyBuffer::takeFrames()
 {
     QList<QByteArray> frames;
     qsizetype start = 0;
-    for (qsizetype end = m_bytes.indexOf(FrameEnd); end >= 0; end = m_bytes.indexOf(FrameEnd, start)) {
+    for (qsizetype end; (end = frameEnd(m_bytes, start)) >= 0; start = end + 1)
         frames.append(m_bytes.mid(start, end - start + 1));
-        start = end + 1;
-    }
     if (start > 0)
         m_bytes.remove(0, start);
     return frames;

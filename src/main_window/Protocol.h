@@ -43,12 +43,16 @@ struct StatusReply
 StatusReply decodeReply(const QString &hexReply);
 
 // Receive framing over a byte buffer that its owner keeps (the window's Antennabuffer):
-// bytes in, complete frames (each cut at its first 0D) out. Bounded: at most MaxPending
-// bytes after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where
-// frames are dropped).
+// bytes in, complete frames out. A status reply is 11 bytes ending in 0D, and its data
+// bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes from its
+// start when the 11th of them is 0D, and otherwise everything up to its first 0D: a reply
+// comes out whole whatever its bytes hold, and bytes that do not look like one are cut
+// at each 0D as before. Bounded: at most MaxPending bytes after the last 0D and MaxHeld
+// bytes in all, oldest dropped (whole frames where frames are dropped).
 class ReplyBuffer
 {
 public:
+    static constexpr qsizetype ReplySize = 11;
     static constexpr qsizetype MaxPending = 4096;
     static constexpr qsizetype MaxHeld = 64 * 1024;
 

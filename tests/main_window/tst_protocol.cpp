@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <iterator>
+
 #include "main_window/Protocol.h"
 
 using namespace protocol;
@@ -25,6 +27,9 @@ private slots:
     void decodeReply();
     void framing_data();
     void framing();
+    void replyWithCarriageReturnsInside_data();
+    void replyWithCarriageReturnsInside();
+    void everyFrequencyComesOutWhole();
     void framingAcrossChunks();
     void noiseWithoutCarriageReturnIsBounded();
     void boundKeepsCompleteFrames();
@@ -230,6 +235,32 @@ void tst_Protocol::framing_data()
         << QByteArray::fromHex("0D 0D")
         << QList<QByteArray>{QByteArray::fromHex("0D"), QByteArray::fromHex("0D")} << QByteArray();
     QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << QByteArray();
+
+    // 11-byte replies whose data bytes hold 0D: 0B 0D 4C is 7243 kHz.
+    QTest::newRow("reply with 0D in its frequency")
+        << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D")} << QByteArray();
+    QTest::newRow("stray piece before a reply split at byte 5")
+        << QByteArray::fromHex("7E0D 404100 0B0D4C 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("7E0D"), QByteArray::fromHex("4041000B0D4C008400000D")}
+        << QByteArray();
+    QTest::newRow("stray piece before a reply split at byte 7")
+        << QByteArray::fromHex("7E0D 404100 15AAE0 0D 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("7E0D"), QByteArray::fromHex("40410015AAE00D8400000D")}
+        << QByteArray();
+    QTest::newRow("two split replies back to back")
+        << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D 404100 15AAE0 00 0D 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D"),
+                             QByteArray::fromHex("40410015AAE0000D00000D")}
+        << QByteArray();
+    QTest::newRow("short frame, then a reply")
+        << QByteArray::fromHex("15AA0D 404100 15AAE0 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("15AA0D"), QByteArray::fromHex("40410015AAE0008400000D")}
+        << QByteArray();
+    QTest::newRow("split reply, then the start of the next")
+        << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D 4041000B0D 4C")
+        << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D"), QByteArray::fromHex("4041000B0D")}
+        << QByteArray::fromHex("4C");
 }
 
 void tst_Protocol::framing()
@@ -245,6 +276,108 @@ void tst_Protocol::framing()
     QCOMPARE(buffer.pending(), left);
     QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
     QCOMPARE(buffer.pending(), left);
+}
+
+namespace {
+
+// A status reply as the controller sends it: bytes 1-3 and 9-10 are not read.
+QByteArray controllerReply(quint32 tensOfHz, quint8 motion, quint8 status)
+{
+    const char bytes[] = {0x40, 0x41, 0x00, char(tensOfHz >> 16), char(tensOfHz >> 8), char(tensOfHz),
+                          char(motion), char(status), 0x00, 0x00, 0x0D};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+} // namespace
+
+void tst_Protocol::replyWithCarriageReturnsInside_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<qint64>("trackFlag");
+
+    QTest::newRow("0D at byte 3") << QByteArray::fromHex("40410D 15AAE0 00 84 00 00 0D") << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("0D at byte 4, 8520 kHz") << QByteArray::fromHex("404100 0D0020 00 84 00 00 0D") << qint64(8520) << false << "BID" << qint64(1);
+    QTest::newRow("0D at byte 5, 7243 kHz") << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D") << qint64(7243) << false << "BID" << qint64(1);
+    QTest::newRow("0D at byte 6") << QByteArray::fromHex("404100 15AB0D 00 84 00 00 0D") << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("0D at byte 7, moving") << QByteArray::fromHex("404100 15AAE0 0D 84 00 00 0D") << qint64(14200) << true << "BID" << qint64(1);
+    QTest::newRow("0D at byte 8, Normal, tracking") << QByteArray::fromHex("404100 15AAE0 00 0D 00 00 0D") << qint64(14200) << false << "Normal" << qint64(1);
+    QTest::newRow("0D at byte 9") << QByteArray::fromHex("404100 15AAE0 00 64 0D 00 0D") << qint64(14200) << false << "34" << qint64(1);
+    QTest::newRow("0D at byte 10") << QByteArray::fromHex("404100 15AAE0 00 40 00 0D 0D") << qint64(14200) << false << "180" << qint64(0);
+    QTest::newRow("0D at bytes 5 and 8") << QByteArray::fromHex("404100 0B0D4C 00 0D 00 00 0D") << qint64(7243) << false << "Normal" << qint64(1);
+    QTest::newRow("0D in every byte") << QByteArray::fromHex("0D0D0D 0D0D0D 0D 0D 0D 0D 0D") << qint64(8553) << true << "Normal" << qint64(1);
+}
+
+void tst_Protocol::replyWithCarriageReturnsInside()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(qint64, kHz);
+    QFETCH(bool, moving);
+    QFETCH(QString, direction);
+    QFETCH(qint64, trackFlag);
+
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    buffer.append(reply + reply);
+    QCOMPARE(buffer.takeFrames(), (QList<QByteArray>{reply, reply}));
+
+    // In chunks that end at each 0D, as a link may hand them over within the assembly delay.
+    for (qsizetype start = 0, end; start < reply.size(); start = end + 1) {
+        end = reply.indexOf('\r', start);
+        buffer.append(reply.mid(start, end - start + 1));
+    }
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{reply});
+    QVERIFY(held.isEmpty());
+
+    const StatusReply decoded = protocol::decodeReply(QString::fromLatin1(reply.toHex()));
+    QCOMPARE(decoded.frequencyKHz, kHz);
+    QCOMPARE(decoded.moving, moving);
+    QCOMPARE(decoded.direction.value_or(QStringLiteral("?")), direction);
+    QCOMPARE(decoded.trackFlag, trackFlag);
+}
+
+void tst_Protocol::everyFrequencyComesOutWhole()
+{
+    struct State
+    {
+        quint8 motion;
+        quint8 status;
+        bool moving;
+        const char *direction;
+        qint64 trackFlag;
+    };
+    const State states[] = {
+        {0x00, 0x84, false, "BID", 1},
+        {0x01, 0x40, true, "180", 0},
+        {0x00, 0x64, false, "34", 1},
+        {0x0D, 0x0D, true, "Normal", 1},
+        {0x00, 0xA0, false, "?", 0},
+    };
+
+    QByteArray held;
+    ReplyBuffer buffer(held);
+    int withCarriageReturn = 0;
+    for (qint64 kHz = 0; kHz <= 167772; ++kHz) {
+        const State &state = states[kHz % std::size(states)];
+        const QByteArray reply = controllerReply(quint32(kHz * 100), state.motion, state.status);
+        if (reply.left(6).contains('\r'))
+            ++withCarriageReturn;
+
+        buffer.append(reply);
+        const QList<QByteArray> frames = buffer.takeFrames();
+        if (frames != QList<QByteArray>{reply})
+            QFAIL(qPrintable(QStringLiteral("%1 kHz framed as %2").arg(kHz).arg(QString::fromLatin1(frames.value(0).toHex(' ')))));
+
+        const StatusReply decoded = protocol::decodeReply(QString::fromLatin1(reply.toHex()));
+        if (decoded.frequencyKHz != kHz || decoded.moving != state.moving
+            || decoded.direction.value_or(QStringLiteral("?")) != QLatin1StringView(state.direction)
+            || decoded.trackFlag != state.trackFlag)
+            QFAIL(qPrintable(QStringLiteral("%1 kHz decoded as %2 kHz").arg(kHz).arg(decoded.frequencyKHz)));
+    }
+    // The frequencies whose field carries a 0D: each one a reply the link used to cut short.
+    QCOMPARE(withCarriageReturn, 1308);
 }
 
 void tst_Protocol::framingAcrossChunks()
