@@ -1,7 +1,9 @@
+#include <QEventLoop>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -29,6 +31,23 @@ const QByteArray Marker("<end>");
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 QString replyHex(const char *spaced) { return QString::fromLatin1(hex(spaced).toHex()); }
 
+// QTest's waits pause 10 ms between rounds of events, long enough for the assembly delay
+// to run out between two chunks sent a few milliseconds apart. A live event loop hands
+// each chunk over as it comes, as the program's own loop does.
+bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(0);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 } // namespace
 
 class tst_Link : public QObject
@@ -41,8 +60,8 @@ private slots:
 
     // Over TCP, through the real window and a loopback controller.
     void pollsEveryPeriod();
-    void replySplitInChunksIsDecodedOnce();
-    void twoFramesInOneBurstAreBothDecoded();
+    void burstsAreDecodedOnceEachReply_data();
+    void burstsAreDecodedOnceEachReply();
     void strayByteBecomesTheFrontOfTheReply();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -160,35 +179,70 @@ void tst_Link::pollsEveryPeriod()
     }
 }
 
-void tst_Link::replySplitInChunksIsDecodedOnce()
+void tst_Link::burstsAreDecodedOnceEachReply_data()
 {
-    Window *w = openOverTcp();
-    QVERIFY(w);
-    // Every decode of this reply retunes towards the radio, so the frames count the decodes.
-    w->RadioFreq = 14211;
-    m_controller->clearReceived();
-    m_controller->sendChunks({hex("3F41"), hex("0015AA"), hex("E00084"), hex("0D")}, 3);
-    QTRY_COMPARE(w->Frequency, qint64(14200));
-    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QTest::addColumn<QList<QByteArray>>("chunks");  // 3 ms apart
+    QTest::addColumn<qint64>("frequency");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QColor>("tuning");
+    // Every decode retunes towards the radio at 14211 kHz, so the frames count the decodes,
+    // and each carries the direction byte of the reply just decoded.
+    QTest::addColumn<QByteArray>("sent");
 
-    const QByteArray sent = sentSoFar();
-    QCOMPARE(sent.toHex(' '), hex("404100 15AF2C 00 80 31 00 0D").toHex(' '));
-    QVERIFY(w->Antennabuffer.isEmpty());
+    const QByteArray retuneBiDir = hex("404100 15AF2C 00 80 31 00 0D");
+    QTest::newRow("one reply in four chunks")
+        << QList<QByteArray>{hex("3F41"), hex("0015AA"), hex("E00084"), hex("0D")} << qint64(14200) << "BID" << Green
+        << retuneBiDir;
+    QTest::newRow("two replies in one chunk")
+        << QList<QByteArray>{hex("3F410015AAE000840D 3F41000AE8F800600D")} << qint64(7150) << "34" << Green
+        << retuneBiDir + hex("404100 15AF2C 00 20 31 00 0D");
+    // 0B 0D 4C is 7243 kHz: the controller's 0D inside the frequency is no frame end.
+    QTest::newRow("reply split at its inner 0D")
+        << QList<QByteArray>{hex("4041000B0D"), hex("4C008400000D")} << qint64(7243) << "BID" << Green << retuneBiDir;
+    QTest::newRow("two replies with inner 0Ds in one chunk")
+        << QList<QByteArray>{hex("404100 0B0D4C 00 84 00 00 0D 404100 0D0020 0D 60 00 00 0D")} << qint64(8520) << "34"
+        << Red << retuneBiDir + hex("404100 15AF2C 00 20 31 00 0D");
 }
 
-void tst_Link::twoFramesInOneBurstAreBothDecoded()
+void tst_Link::burstsAreDecodedOnceEachReply()
 {
-    Window *w = openOverTcp();
-    QVERIFY(w);
-    w->RadioFreq = 14211;
-    m_controller->clearReceived();
-    m_controller->send(hex("3F410015AAE000840D 3F41000AE8F800600D"));
-    QTRY_COMPARE(w->Frequency, qint64(7150));
-    QCOMPARE(w->Direction, QStringLiteral("34"));
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(qint64, frequency);
+    QFETCH(QByteArray, sent);
 
-    // Each frame decoded by itself, in order: the first retune carries BID, the second 34.
-    const QByteArray sent = sentSoFar();
-    QCOMPARE(sent.toHex(' '), hex("404100 15AF2C 00 80 31 00 0D 404100 15AF2C 00 20 31 00 0D").toHex(' '));
+    // Only a round in which the window reads each chunk by itself, all before the assembly
+    // runs, shows the framing. A loaded machine can hold two chunks apart for longer than
+    // the assembly delay, or hand them over in one read; such a round is run again.
+    for (int round = 0;; ++round) {
+        if (round == 10)
+            QFAIL("no round delivered the chunks one by one within the assembly delay");
+        m_window.reset();
+        m_controller = std::make_unique<FakeController>();
+        Window *w = openOverTcp();
+        QVERIFY(w);
+        w->RadioFreq = 14211;
+        m_controller->clearReceived();
+
+        QObject watch;
+        qsizetype reads = 0;
+        QByteArray arrived;
+        bool oneByOne = true;
+        // Connected after the window's own handler, so it sees the buffer that read left.
+        connect(w->AntennaSocket1(), &QTcpSocket::readyRead, &watch, [&] {
+            arrived += chunks.value(reads++);
+            oneByOne = oneByOne && w->Antennabuffer == arrived;
+        });
+        m_controller->sendChunks(chunks, 3);
+        runUntil([&] { return !oneByOne || (reads == chunks.size() && w->Antennabuffer.isEmpty()); });
+        if (!oneByOne)
+            continue;
+
+        QCOMPARE(w->Frequency, frequency);
+        QTEST(w->Direction, "direction");
+        QTEST(w->oTuning()->fillColor(), "tuning");
+        QCOMPARE(sentSoFar().toHex(' '), sent.toHex(' '));
+        return;
+    }
 }
 
 void tst_Link::strayByteBecomesTheFrontOfTheReply()
