@@ -18,6 +18,9 @@ const QByteArray Poll = QByteArray::fromHex("3F410D");
 const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE0008400000D");
 // Bytes 4 to 8 are 15 AA E0 00 00: 14200 kHz, at rest, Normal, tracking off.
 const QByteArray Reply14200NormalNotTracking = QByteArray::fromHex("40410015AAE0000000000D");
+// Bytes 4 to 8 are 0B 0D 4C 00 84: 7243 kHz, with a 0D in the frequency; at rest, Bi-Dir,
+// tracking on.
+const QByteArray Reply7243BiDirTracking = QByteArray::fromHex("4041000B0D4C008400000D");
 
 // What went on the wire besides the polls.
 QByteArray withoutPolls(QByteArray bytes)
@@ -38,6 +41,7 @@ private slots:
     void pollsEveryPeriod();
     void replyLightsItsButtonsAndTheLampAtTheNextTick();
     void clicksSendTheirFrames();
+    void replyWithACarriageReturnInsideIsShownWhole();
 
 private:
     // The program started against the fake controller, its window found and its link up.
@@ -153,6 +157,28 @@ void tst_E2eController::clicksSendTheirFrames()
     QVERIFY(waitForPoll(*m_controller));
     QTest::qWait(200);
     QCOMPARE(m_controller->received(), Poll);
+}
+
+void tst_E2eController::replyWithACarriageReturnInsideIsShownWhole()
+{
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    QVERIFY(waitForPoll(*m_controller));
+    m_controller->send(Reply7243BiDirTracking);
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb40), Green, 2000, &seen), qPrintable(seen.name()));
+    const QImage lit = m_tolvane->grab();
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::oTuning).name(), Green.name());
+    for (const QRect &unlit : {Panel::bb80, Panel::bb20, Panel::bbNormal, Panel::bb180})
+        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+
+    // The request carries the reported frequency, and so does each poll's reminder of it.
+    m_controller->clearReceived();
+    const QByteArray to180 = QByteArray::fromHex("4041000B0D4C004000000D");
+    QVERIFY(clickSends("180", Panel::bb180, to180));
+    QVERIFY(waitForPoll(*m_controller));
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + to180, 1000);
 }
 
 QTEST_MAIN(tst_E2eController)

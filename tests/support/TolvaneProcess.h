@@ -85,6 +85,7 @@ private:
 // Where the panel's controls stand in the control area, as the window's layout puts them.
 namespace Panel {
 inline constexpr QRect bb80{18, 87, 31, 22};
+inline constexpr QRect bb40{89, 87, 31, 22};
 inline constexpr QRect bb20{159, 87, 31, 22};
 inline constexpr QRect bb15{54, 115, 31, 22};
 inline constexpr QRect bbUpCourse{295, 24, 31, 22};
@@ -97,6 +98,8 @@ inline constexpr QRect bbGo{109, 37, 31, 22};
 constexpr QPoint onBar(const QRect &button) { return button.topLeft() + QPoint(4, 8); }
 // The middle of the link lamp.
 inline constexpr QPoint AntennaStatus{317, 13};
+// The middle of the tuning lamp.
+inline constexpr QPoint oTuning{226, 114};
 } // namespace Panel
 
 // The preferences of a station whose controller answers on 127.0.0.1 at the given port,
