@@ -1,7 +1,8 @@
 // Any bytes from the controller, in any chunks: framed by the receive buffer, decoded, and
-// shown by the real window. The frames must be exactly what the stream holds between
-// carriage returns (only ever losing the oldest bytes under the buffer's bounds), and
-// every decode must match the reply layout read straight from the frame's bytes.
+// shown by the real window. The frames must be those that the framing rule, stated here
+// over the pieces between carriage returns, makes of the bytes at hand at each assembly
+// (only ever losing the oldest bytes under the buffer's bounds), and every decode must
+// match the reply layout read straight from the frame's bytes.
 //
 // Input: byte 0 sets the largest chunk (1 to 256 bytes), byte 1 seeds the chunk sizes and
 // the points where the assembly runs, byte 2 how rarely it runs (after one chunk in 2^n,
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr char FrameEnd = '\r';
+constexpr qsizetype ReplySize = 11;
 constexpr qsizetype MaxStream = 80 * 1024;
 constexpr qsizetype MaxDecodedStream = 1024;
 
@@ -80,6 +82,33 @@ std::optional<QString> directionOf(int code)
     case 4: return QStringLiteral("BID");
     default: return std::nullopt;
     }
+}
+
+// The framing rule, over the pieces that end at each carriage return: pieces that add up to
+// exactly one reply's length from a frame's start are that reply, with its inner 0Ds;
+// any other piece is a frame by itself. Takes the complete pieces off `bytes`.
+QList<QByteArray> framesByRule(QByteArray &bytes)
+{
+    QList<QByteArray> pieces;
+    qsizetype start = 0;
+    for (qsizetype end; (end = bytes.indexOf(FrameEnd, start)) >= 0; start = end + 1)
+        pieces.append(bytes.mid(start, end - start + 1));
+    bytes.remove(0, start);
+
+    QList<QByteArray> frames;
+    for (qsizetype first = 0; first < pieces.size();) {
+        QByteArray joined;
+        qsizetype next = first;
+        while (next < pieces.size() && joined.size() + pieces.at(next).size() <= ReplySize)
+            joined += pieces.at(next++);
+        if (joined.size() == ReplySize) {
+            frames.append(joined);
+            first = next;
+        } else {
+            frames.append(pieces.at(first++));
+        }
+    }
+    return frames;
 }
 
 class Chooser
@@ -149,11 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         stream = once.repeated(qMax<qsizetype>(times, 1));
     }
     const bool decoded = stream.size() <= MaxDecodedStream;
-
-    // Everything between carriage returns, in order, each with its 0D.
-    QList<QByteArray> segments;
-    for (qsizetype start = 0, end; (end = stream.indexOf(FrameEnd, start)) >= 0; start = end + 1)
-        segments.append(stream.mid(start, end - start + 1));
+    // Below the bound on bytes without a carriage return, no bound ever drops a byte.
+    const bool whole = stream.size() <= protocol::ReplyBuffer::MaxPending;
 
     // A fresh window state for each input, as after the window's opening.
     window->Antennabuffer.clear();
@@ -165,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QByteArray held;
     protocol::ReplyBuffer buffer(held);
+    QByteArray unframed;  // what the rule has yet to frame
     QList<QByteArray> frames;
     QString direction;
     QString newDir;
@@ -172,14 +199,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto assemble = [&] {
         const QList<QByteArray> taken = buffer.takeFrames();
         require(!held.contains(FrameEnd), "a complete frame stayed in the buffer");
+        const QList<QByteArray> byRule = framesByRule(unframed);
+        if (whole)
+            require(taken == byRule, "the frames are not those the rule makes of the pieces");
         if (decoded) {
             window->myProcessingMethodAntenna();
             require(window->Antennabuffer == held, "the window's buffer differs from the framing's");
         }
 
         for (const QByteArray &frame : taken) {
-            require(frame.endsWith(FrameEnd) && frame.count(FrameEnd) == 1,
-                    "a frame is not cut at its one carriage return");
+            require(frame.endsWith(FrameEnd) && (frame.count(FrameEnd) == 1 || frame.size() == ReplySize),
+                    "a frame that is no reply's length holds a carriage return before its end");
             frames.append(frame);
             if (!decoded)
                 continue;
@@ -210,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray chunk = stream.mid(at, length);
         at += length;
         buffer.append(chunk);
+        unframed.append(chunk);
         if (decoded)
             protocol::ReplyBuffer(window->Antennabuffer).append(chunk);
 
@@ -222,16 +253,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     assemble();
 
-    // Frames come out in stream order; the bounds drop only the oldest bytes, so each frame
-    // is the end of its segment, and a stream too short to reach a bound loses nothing.
+    // Frames come out in stream order, and the bounds drop only bytes, never add any: each
+    // frame is found in the stream after the one before it.
     qsizetype next = 0;
     for (const QByteArray &frame : frames) {
-        while (next < segments.size() && !segments.at(next).endsWith(frame))
-            ++next;
-        require(next < segments.size(), "a frame is not the end of a segment of the stream, in order");
-        ++next;
+        const qsizetype at = stream.indexOf(frame, next);
+        require(at >= 0, "a frame is not a run of the stream's bytes, in order");
+        next = at + frame.size();
     }
-    if (stream.size() <= protocol::ReplyBuffer::MaxPending)
-        require(frames == segments, "a short stream did not come out frame for frame");
+    if (!whole)
+        return 0;
+    require(frames.join() == stream.left(stream.lastIndexOf(FrameEnd) + 1), "a short stream lost bytes");
+
+    // Where a cut at each carriage return gave a whole reply, the rule still does.
+    QList<qsizetype> replyStarts;
+    for (qsizetype at = 0; const QByteArray &frame : frames) {
+        if (frame.size() == ReplySize)
+            replyStarts.append(at);
+        at += frame.size();
+    }
+    for (qsizetype start = 0, end; (end = stream.indexOf(FrameEnd, start)) >= 0; start = end + 1) {
+        if (end - start + 1 == ReplySize)
+            require(replyStarts.contains(start), "a reply without an inner carriage return was not framed whole");
+    }
     return 0;
 }
