@@ -1,4 +1,5 @@
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "support/FakeController.h"
+#include "support/ModemLines.h"
 #include "support/PtyPair.h"
 #include "support/TestEnv.h"
 
@@ -62,6 +64,7 @@ private slots:
     void pollsEveryPeriod();
     void burstsAreDecodedOnceEachReply_data();
     void burstsAreDecodedOnceEachReply();
+    void assemblyWaitsForTenMillisecondsOfQuiet();
     void strayByteBecomesTheFrontOfTheReply();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -86,6 +89,7 @@ private slots:
 
     // Over a pseudo-terminal standing in for the serial adapter.
     void serialLinkPollsAndDecodes();
+    void serialLinesAreLowAfterOpening();
     void serialSendersFollowTheLinkType();
     void serialDeviceThatCannotBeOpened_data();
     void serialDeviceThatCannotBeOpened();
@@ -167,16 +171,25 @@ QByteArray tst_Link::sentSoFar()
 
 void tst_Link::pollsEveryPeriod()
 {
-    QVERIFY(openOverTcp(false));
-    QVERIFY(m_controller->waitForBytes(9, 6000));
-    QCOMPARE(m_controller->received().left(9).toHex(' '), hex("3F410D 3F410D 3F410D").toHex(' '));
+    // Stamped in the tick itself, not when the bytes reach the controller's side.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ticks;
+    Window *w = openOverTcp(false);
+    QVERIFY(w);
+    auto *timer = w->AntennaStatusUpdated();
+    connect(timer, &QTimer::timeout, this, [&] { ticks.append(clock.elapsed()); });
+    QCOMPARE(timer->interval(), 1500);
+    QVERIFY(!timer->isSingleShot());
 
-    const QList<qint64> polls = m_controller->arrivalTimesOf(0x3F);
-    QVERIFY(polls.size() >= 3);
-    for (int i = 1; i < 3; ++i) {
-        const qint64 gap = polls[i] - polls[i - 1];
-        QVERIFY2(gap >= 1400 && gap <= 1700, qPrintable(QStringLiteral("gap of %1 ms").arg(gap)));
-    }
+    QVERIFY(m_controller->waitForBytes(15, 15000));
+    QCOMPARE(m_controller->received().left(15).toHex(' '), hex("3F410D 3F410D 3F410D 3F410D 3F410D").toHex(' '));
+    QTRY_VERIFY(ticks.size() >= 5);
+
+    // A coarse timer fires up to 5 % early or late, and a busy machine can hold a tick back,
+    // which shortens the gap after it. Over four periods only the ends' delays count.
+    const double period = double(ticks[4] - ticks[0]) / 4;
+    QVERIFY2(period >= 1300 && period <= 1750, qPrintable(QStringLiteral("period of %1 ms").arg(period)));
 }
 
 void tst_Link::burstsAreDecodedOnceEachReply_data()
@@ -243,6 +256,32 @@ void tst_Link::burstsAreDecodedOnceEachReply()
         QCOMPARE(sentSoFar().toHex(' '), sent.toHex(' '));
         return;
     }
+}
+
+void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastRead = -1;
+    QList<qint64> decodes;
+    // Connected after the window's own handlers: a decode made inside a read counts at
+    // that read's time.
+    connect(w->AntennaSocket1(), &QTcpSocket::readyRead, this, [&] { lastRead = clock.elapsed(); });
+    connect(w->FreqLabel(), &QLineEdit::textChanged, this, [&] { decodes.append(clock.elapsed()); });
+
+    // A reply of 7150 kHz in four chunks a few milliseconds apart; only the last holds a 0D,
+    // so however a busy machine spaces them, nothing before it can be taken for a reply.
+    m_controller->sendChunks({hex("3F41"), hex("000AE8"), hex("F80000"), hex("0D")}, 3);
+    QVERIFY(runUntil([&] { return !decodes.isEmpty(); }));
+    runUntil([] { return false; }, 50);  // room for a second decode, which must not come
+
+    QCOMPARE(decodes.size(), 1);
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("7.150"));
+    // Decoded once the link has been quiet for the assembly delay, not in the read itself.
+    QVERIFY2(decodes.first() - lastRead >= 9,
+             qPrintable(QStringLiteral("decoded %1 ms after the last read").arg(decodes.first() - lastRead)));
 }
 
 void tst_Link::strayByteBecomesTheFrontOfTheReply()
@@ -591,6 +630,24 @@ void tst_Link::serialLinkPollsAndDecodes()
     QVERIFY(serial->isOpen());
     QVERIFY(pty.send(hex("3F41000AE8F800000D")));
     QTRY_COMPARE(w->Frequency, qint64(7150));
+}
+
+void tst_Link::serialLinesAreLowAfterOpening()
+{
+    if (!ModemLines::supported())
+        QSKIP("no stand-in for a pseudo-terminal's modem lines on this system");
+    PtyPair pty(QStringLiteral("ttyTolvaneLines"));
+    QVERIFY(pty.isValid());
+    // Raised, as a serial adapter's lines are once its port is open.
+    const ModemLines lines(pty.slavePath());
+    QVERIFY(lines.dataTerminalReady() && lines.requestToSend());
+
+    Window *w = openOverSerial(pty);
+    QVERIFY(w->AntennaSerial1()->isOpen());
+    QVERIFY(!lines.dataTerminalReady());
+    QVERIFY(!lines.requestToSend());
+    QVERIFY(!w->AntennaSerial1()->isDataTerminalReady());
+    QVERIFY(!w->AntennaSerial1()->isRequestToSend());
 }
 
 void tst_Link::serialSendersFollowTheLinkType()
