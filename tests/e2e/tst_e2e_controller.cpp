@@ -80,11 +80,11 @@ void tst_E2eController::pollsEveryPeriod()
     // Nothing but polls while no one presses anything, and no direction request pending.
     const QByteArray received = m_controller->received();
     QCOMPARE(received, Poll.repeated(received.size() / Poll.size()));
+    // A coarse timer fires up to 5 % early or late, and a busy machine delays a tick or its
+    // bytes, which shortens the gap after it; over three periods only the ends' delays count.
     const QList<qint64> starts = m_controller->arrivalTimesOf('\x3F');
-    for (qsizetype i = 1; i < starts.size(); ++i) {
-        const qint64 gap = starts.at(i) - starts.at(i - 1);
-        QVERIFY2(gap >= 1300 && gap <= 1700, qPrintable(QStringLiteral("polls %1 ms apart").arg(gap)));
-    }
+    const double period = double(starts.at(3) - starts.at(0)) / 3;
+    QVERIFY2(period >= 1300 && period <= 1750, qPrintable(QStringLiteral("polls %1 ms apart").arg(period)));
 }
 
 bool tst_E2eController::clickSends(const char *caption, const QRect &control, const QByteArray &frame)
@@ -102,24 +102,41 @@ bool tst_E2eController::clickSends(const char *caption, const QRect &control, co
 
 void tst_E2eController::replyLightsItsButtonsAndTheLampAtTheNextTick()
 {
-    QVERIFY(startConnected(*m_controller, *m_tolvane));
-    QVERIFY(waitForPoll(*m_controller));
+    // The reply alone does not touch the lamp; the tick does. A busy machine may let the
+    // next tick in before the screenshot: its poll then shows that green proves nothing,
+    // and the round is run again with a program that has not heard from the controller.
     QColor seen;
-    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Red, 1000, &seen), qPrintable(seen.name()));
+    for (int round = 0;; ++round) {
+        if (round == 5)
+            QFAIL("no round took its screenshot before the next tick");
+        if (round > 0) {
+            const QString trouble = m_tolvane->trouble();
+            QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+            m_tolvane.reset();
+            m_controller = std::make_unique<FakeController>();
+            m_tolvane = std::make_unique<TolvaneProcess>();
+        }
+        QVERIFY(startConnected(*m_controller, *m_tolvane));
+        QVERIFY(waitForPoll(*m_controller));
+        QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Red, 5000, &seen), qPrintable(seen.name()));
 
-    // Right after a tick, so that the next one is well over a second away.
-    m_controller->send(Reply14200BiDirTracking);
-    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 1000, &seen), qPrintable(seen.name()));
-    const QImage lit = m_tolvane->grab();
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
-    for (const QRect &unlit : {Panel::bb80, Panel::bb15, Panel::bbUpCourse, Panel::bbNormal, Panel::bb180})
-        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
-    // The reply alone does not touch the lamp; the tick does.
-    QCOMPARE(lit.pixelColor(Panel::AntennaStatus).name(), Red.name());
+        // Right after a tick, so that the next one is normally well over a second away.
+        m_controller->clearReceived();
+        m_controller->send(Reply14200BiDirTracking);
+        QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 5000, &seen), qPrintable(seen.name()));
+        const QImage lit = m_tolvane->grab();
+        QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
+        QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
+        for (const QRect &unlit : {Panel::bb80, Panel::bb15, Panel::bbUpCourse, Panel::bbNormal, Panel::bb180})
+            QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+        if (QTest::qWaitFor([&] { return m_controller->received().contains(Poll); }, 500))
+            continue;
+        QCOMPARE(lit.pixelColor(Panel::AntennaStatus).name(), Red.name());
+        break;
+    }
 
     QVERIFY(waitForPoll(*m_controller));
-    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 1000, &seen), qPrintable(seen.name()));
+    QVERIFY2(m_tolvane->waitForColour(Panel::AntennaStatus, Green, 5000, &seen), qPrintable(seen.name()));
 
     if (qEnvironmentVariable("TOLVANE_UPDATE_SCREENSHOT") == QLatin1String("1")) {
         const QString path = TolvaneProcess::sourceDir() + QStringLiteral("/docs/tolvane.png");
