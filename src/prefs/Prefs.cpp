@@ -194,27 +194,23 @@ bool Prefs::Save()
     while (text.endsWith('\n'))
         text.chop(1);
 
-    // Likewise a folder the user has locked gets no new entry: a file already in it is
-    // rewritten where it stands, and none is made.
-    if (!(QFileInfo(existing.absolutePath()).permissions() & QFileDevice::WriteOwner)) {
-        QFile output(file);
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
-            return false;
-        const bool written = output.write(text) == text.size() && output.flush();
-        output.close();
-        return written && output.error() == QFileDevice::NoError;
-    }
-
     // Written beside the old file and renamed over it, so a crash or a full disk never
-    // leaves a cut-off file behind. A folder that takes no new file still lets a writable
-    // file be rewritten in place.
-    QSaveFile output(file);
-    output.setDirectWriteFallback(true);
-    if (!output.open(QIODevice::WriteOnly))
+    // leaves a cut-off file behind. A folder the user has locked gets no new entry, though,
+    // even from a process that could make one.
+    const bool folderLocked = !(QFileInfo(existing.absolutePath()).permissions() & QFileDevice::WriteOwner);
+    if (!folderLocked) {
+        QSaveFile output(file);
+        if (output.open(QIODevice::WriteOnly))
+            return output.write(text) == text.size() && output.commit();
+    }
+    // The folder takes no new file (locked, someone else's, immutable): a writable file
+    // already in it is rewritten where it stands, rather than never saved at all.
+    QFile output(file);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
         return false;
-    if (output.write(text) != text.size())
-        return false;
-    return output.commit();
+    const bool written = output.write(text) == text.size() && output.flush();
+    output.close();
+    return written && output.error() == QFileDevice::NoError;
 }
 
 namespace AppPreferences {

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -72,7 +74,8 @@ private slots:
 
     void firstStartWritesTheEighteenKeys();
     void quitSavesAndEndsTheProgram();
-    void readOnlyPreferencesFolder();
+    void lockedPreferencesFolder_data();
+    void lockedPreferencesFolder();
     void preferencesFileCutOffMidObject();
 
 private:
@@ -124,25 +127,45 @@ void tst_E2eStartup::quitSavesAndEndsTheProgram()
     QCOMPARE(tolvane.readPrefs(), ownSettings());
 }
 
-void tst_E2eStartup::readOnlyPreferencesFolder()
+void tst_E2eStartup::lockedPreferencesFolder_data()
 {
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("writable file: rewritten in place") << true;
+    QTest::newRow("read-only file: left alone, with a message") << false;
+}
+
+void tst_E2eStartup::lockedPreferencesFolder()
+{
+    QFETCH(bool, fileWritable);
     TolvaneProcess &tolvane = *m_tolvane;
-    QVERIFY(tolvane.writePrefs(ownSettings()));
+    QJsonObject settings = ownSettings();
+    // Missing, so that the start-up save has something to add.
+    settings.remove(QStringLiteral("Band6Frequency"));
+    QVERIFY(tolvane.writePrefs(settings));
+    if (!fileWritable)
+        QVERIFY(QFile::setPermissions(tolvane.prefsFile(), QFileDevice::ReadOwner));
     const QByteArray before = readFile(tolvane.prefsFile());
     LockedFolder locked(tolvane.prefsFolder());
     if (!locked.isLocked())
         QSKIP("this file system offers no way to make a folder read-only for this user");
 
     QVERIFY(tolvane.start());
-    // The start-up save fails before the main window is made.
-    const QString box = tolvane.waitForMessageBox();
-    QVERIFY2(!box.isEmpty(), "no message box for the failed save");
-    QVERIFY(tolvane.key(box, QStringLiteral("Return")));
-    QVERIFY(tolvane.waitForWindowGone(box));
+    if (!fileWritable) {
+        // The start-up save fails before the main window is made.
+        const QString box = tolvane.waitForMessageBox();
+        QVERIFY2(!box.isEmpty(), "no message box for the failed save");
+        QVERIFY(tolvane.key(box, QStringLiteral("Return")));
+        QVERIFY(tolvane.waitForWindowGone(box));
+    }
 
     QVERIFY2(tolvane.waitForMainWindow(), tolvane.errorOutput().constData());
     QCOMPARE(tolvane.windows(), QStringList{tolvane.mainWindow()});
-    QCOMPARE(readFile(tolvane.prefsFile()), before);
+    if (fileWritable) {
+        QCOMPARE(tolvane.readPrefs(), ownSettings());
+        QCOMPARE(QDir(tolvane.prefsFolder()).entryList(QDir::Files), QStringList{QFileInfo(tolvane.prefsFile()).fileName()});
+    } else {
+        QCOMPARE(readFile(tolvane.prefsFile()), before);
+    }
 }
 
 void tst_E2eStartup::preferencesFileCutOffMidObject()
