@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonValue>
 #include <QLineEdit>
@@ -322,13 +323,10 @@ void tst_BandSettings::storedOutOfRangeShownThenRefused()
 void tst_BandSettings::storedNonWholeValueStillOpens()
 {
     // As a person might leave the file after editing it by hand.
-    QFile file(m_home->prefsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
+    QVERIFY(writeFile(m_home->prefsFile(), R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
                    "Band30Frequency": "ten", "Band20Frequency": 14200.7, "Band17Frequency": 18125,
                    "Band15Frequency": 21200, "Band12Frequency": 24915, "Band10Frequency": 28300,
-                   "Band6Frequency": 50300})");
-    file.close();
+                   "Band6Frequency": 50300})"));
     AppPreferences::Initialise(QStringLiteral("Tolvane"));
     QVERIFY(prefs().Load());
 
@@ -403,10 +401,8 @@ void tst_BandSettings::leavingWithoutSaveStoresNothing_data()
 void tst_BandSettings::leavingWithoutSaveStoresNothing()
 {
     QFETCH(QString, how);
-    QFile file(m_home->prefsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    QVERIFY(QFileInfo::exists(m_home->prefsFile()));
+    const QByteArray before = readFile(m_home->prefsFile());
 
     Dialog *dialog = open();
     setCell(dialog, Row20m, QStringLiteral("14.3"));
@@ -421,8 +417,7 @@ void tst_BandSettings::leavingWithoutSaveStoresNothing()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(m_messages->messages, QStringList());
     QCOMPARE(stored(), Defaults);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    QCOMPARE(readFile(m_home->prefsFile()), before);
 
     Dialog *again = open();
     QVERIFY(again != dialog);

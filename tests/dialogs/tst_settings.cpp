@@ -62,16 +62,7 @@ void runModal(const std::function<void(Dialog *)> &inside)
 
 QJsonObject fileObject(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QJsonDocument::fromJson(readFile(path)).object();
 }
 
 void pointAt(const FakeController &controller)
@@ -656,7 +647,7 @@ void tst_Settings::saveKeepsTheStoredLinkTypeUnlessChosen()
 void tst_Settings::saveToALockedFileStillRestartsTheLink()
 {
     QVERIFY(prefs().Save());
-    const QByteArray before = fileBytes(m_home->prefsFile());
+    const QByteArray before = readFile(m_home->prefsFile());
     QVERIFY(QFile::setPermissions(m_home->prefsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     FakeController *controller = listeningController();
     QVERIFY(controller);
@@ -673,7 +664,7 @@ void tst_Settings::saveToALockedFileStillRestartsTheLink()
     QVERIFY(closed);
     QCOMPARE(messagesWhileOpen, QStringList{kSaveError});
     QVERIFY(controller->waitForClient());
-    QCOMPARE(fileBytes(m_home->prefsFile()), before);
+    QCOMPARE(readFile(m_home->prefsFile()), before);
     // The new values wait in memory for a save that can go through.
     QCOMPARE(key(PrefKeys::AntennaIP), PrefValue(controller->address()));
     QVERIFY(platform::openWindow(kQualifiedName) == nullptr);

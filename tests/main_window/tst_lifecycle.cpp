@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -246,9 +245,7 @@ void tst_Lifecycle::quitSavesPreferences()
     QVERIFY(w->isVisible());
     QCOMPARE(prefs()[PrefKeys::AntennaIP].text(), QStringLiteral("192.168.1.40"));
     if (loadFirst) {
-        QFile file(m_home->prefsFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("192.168.1.40"));
+        QVERIFY(readFile(m_home->prefsFile()).contains("192.168.1.40"));
     }
 }
 

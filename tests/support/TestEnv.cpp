@@ -1,6 +1,8 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/Messages.h"
 #include "prefs/PrefKeys.h"
@@ -73,4 +75,19 @@ QJsonObject firstStart()
         {"Band10Frequency", 28300},
         {"Band6Frequency", 50300},
     };
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(cannot read " + QFile::encodeName(path) + ')';
+    return file.readAll();
 }

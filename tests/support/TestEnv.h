@@ -38,3 +38,9 @@ void initialiseQuietPrefs();
 
 // The eighteen keys of a first start, as the program's documentation lists them.
 QJsonObject firstStart();
+
+// Writes the whole file, making its folder first when it has none.
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes);
+// The file's bytes. One that cannot be read gives a text that names it, so that a missing
+// file never passes for an empty one.
+QByteArray readFile(const QString &path);

@@ -134,17 +134,12 @@ bool TolvaneProcess::writePrefs(const QJsonObject &prefs) const
 
 bool TolvaneProcess::writePrefsBytes(const QByteArray &bytes) const
 {
-    QDir().mkpath(prefsFolder());
-    QFile file(prefsFile());
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeFile(prefsFile(), bytes);
 }
 
 QJsonObject TolvaneProcess::readPrefs() const
 {
-    QFile file(prefsFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(readFile(prefsFile())).object();
 }
 
 bool TolvaneProcess::start()
