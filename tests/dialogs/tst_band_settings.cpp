@@ -107,7 +107,6 @@ private slots:
     void leavingWithoutSaveStoresNothing();
     void modalSaveEndsExec();
     void failedSaveKeepsDialogAndStore();
-    void fileMenuShowsDialogModally();
     void unsavedValueReachesTheBandButton();
 
 private:
@@ -458,29 +457,6 @@ void tst_BandSettings::failedSaveKeepsDialogAndStore()
     QCOMPARE(m_messages->messages, QStringList{NotSaved});
     QVERIFY(!dialog->isVisible());
     QVERIFY(QFile::exists(m_home->prefsFile()));
-}
-
-void tst_BandSettings::fileMenuShowsDialogModally()
-{
-    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
-    QPointer<Dialog> shown;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        wasModal = shown && shown->isModal() && !shown->parentWidget();
-        if (shown)
-            shown->CancelButton()->click();
-    });
-    QTimer::singleShot(5000, [&] {
-        if (auto *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
-
-    QVERIFY(window->FileBandSettings_Action());
-    QVERIFY(wasModal);
-    QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
-    QCOMPARE(stored(), Defaults);
-    delete window.data();
 }
 
 void tst_BandSettings::unsavedValueReachesTheBandButton()

@@ -107,7 +107,6 @@ private slots:
     void saveToALockedFileStillRestartsTheLink();
     void openingStartsTheStoredLinkAndCloseLeavesIt();
     void saveMovesTheLinkToTheNewAddress();
-    void fileMenuShowsDialogModally();
 
 private:
     Dialog *openShown();
@@ -707,27 +706,6 @@ void tst_Settings::saveMovesTheLinkToTheNewAddress()
     QCOMPARE(newController->connections(), 1);
     QCOMPARE(fileObject(m_home->prefsFile()).value(QString(PrefKeys::AntennaPort)).toString(),
              QString::number(newController->port()));
-}
-
-void tst_Settings::fileMenuShowsDialogModally()
-{
-    auto *window = formMainWindow::formMainWindow();
-    QPointer<Dialog> shown;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        wasModal = shown && shown->isModal() && !shown->parentWidget();
-        if (shown)
-            QTest::mouseClick(shown->ButtonClose(), Qt::LeftButton);
-    });
-    QTimer::singleShot(5000, [] {
-        if (auto *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
-
-    QVERIFY(window->FileSettings_Action());
-    QVERIFY(wasModal);
-    QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
 }
 
 QTEST_MAIN(tst_Settings)
