@@ -49,7 +49,8 @@ public:
 // address, radio off, serial settings empty but for a usable baud rate.
 void initialiseQuietPrefs();
 
-// The eighteen keys of a first start, as the program's documentation lists them.
+// The eighteen keys a first start writes, each with its first-run value: the file as it
+// stands before anyone has changed a setting.
 QJsonObject firstStart();
 
 // Writes the whole file, making its folder first when it has none.
