@@ -42,7 +42,8 @@ protected:
         QPointer<formMainWindow::Window> m_window;
     };
 
-    // A fresh home and a store that opens no link by itself (see initialiseQuietPrefs).
+    // Everything fresh for a case: the home, the recorder, a quiet store (see
+    // initialiseQuietPrefs) and a controller that is not listening yet.
     void initFixture();
     void cleanupFixture();
 
