@@ -65,22 +65,6 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 enum class Before { NoFolder, File, LockedFile, FolderInPlaceOfFile, FileInPlaceOfFolder };
 
 } // namespace
@@ -175,17 +159,17 @@ void tst_Startup::openingDefaults()
     case Before::NoFolder:
         break;
     case Before::File:
-        writeFile(home.prefsFile(), content);
+        QVERIFY(writeFile(home.prefsFile(), content));
         break;
     case Before::LockedFile:
-        writeFile(home.prefsFile(), content);
+        QVERIFY(writeFile(home.prefsFile(), content));
         QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner));
         break;
     case Before::FolderInPlaceOfFile:
         QVERIFY(QDir().mkpath(home.prefsFile()));
         break;
     case Before::FileInPlaceOfFolder:
-        writeFile(home.prefsFolder(), content);
+        QVERIFY(writeFile(home.prefsFolder(), content));
         break;
     }
 

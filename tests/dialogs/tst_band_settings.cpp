@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonValue>
 #include <QLineEdit>
@@ -106,7 +107,6 @@ private slots:
     void leavingWithoutSaveStoresNothing();
     void modalSaveEndsExec();
     void failedSaveKeepsDialogAndStore();
-    void fileMenuShowsDialogModally();
     void unsavedValueReachesTheBandButton();
 
 private:
@@ -322,13 +322,10 @@ void tst_BandSettings::storedOutOfRangeShownThenRefused()
 void tst_BandSettings::storedNonWholeValueStillOpens()
 {
     // As a person might leave the file after editing it by hand.
-    QFile file(m_home->prefsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
+    QVERIFY(writeFile(m_home->prefsFile(), R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
                    "Band30Frequency": "ten", "Band20Frequency": 14200.7, "Band17Frequency": 18125,
                    "Band15Frequency": 21200, "Band12Frequency": 24915, "Band10Frequency": 28300,
-                   "Band6Frequency": 50300})");
-    file.close();
+                   "Band6Frequency": 50300})"));
     AppPreferences::Initialise(QStringLiteral("Tolvane"));
     QVERIFY(prefs().Load());
 
@@ -403,10 +400,8 @@ void tst_BandSettings::leavingWithoutSaveStoresNothing_data()
 void tst_BandSettings::leavingWithoutSaveStoresNothing()
 {
     QFETCH(QString, how);
-    QFile file(m_home->prefsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    QVERIFY(QFileInfo::exists(m_home->prefsFile()));
+    const QByteArray before = readFile(m_home->prefsFile());
 
     Dialog *dialog = open();
     setCell(dialog, Row20m, QStringLiteral("14.3"));
@@ -421,8 +416,7 @@ void tst_BandSettings::leavingWithoutSaveStoresNothing()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(m_messages->messages, QStringList());
     QCOMPARE(stored(), Defaults);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    QCOMPARE(readFile(m_home->prefsFile()), before);
 
     Dialog *again = open();
     QVERIFY(again != dialog);
@@ -463,29 +457,6 @@ void tst_BandSettings::failedSaveKeepsDialogAndStore()
     QCOMPARE(m_messages->messages, QStringList{NotSaved});
     QVERIFY(!dialog->isVisible());
     QVERIFY(QFile::exists(m_home->prefsFile()));
-}
-
-void tst_BandSettings::fileMenuShowsDialogModally()
-{
-    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
-    QPointer<Dialog> shown;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        wasModal = shown && shown->isModal() && !shown->parentWidget();
-        if (shown)
-            shown->CancelButton()->click();
-    });
-    QTimer::singleShot(5000, [&] {
-        if (auto *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
-
-    QVERIFY(window->FileBandSettings_Action());
-    QVERIFY(wasModal);
-    QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
-    QCOMPARE(stored(), Defaults);
-    delete window.data();
 }
 
 void tst_BandSettings::unsavedValueReachesTheBandButton()

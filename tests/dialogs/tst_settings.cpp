@@ -62,16 +62,7 @@ void runModal(const std::function<void(Dialog *)> &inside)
 
 QJsonObject fileObject(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QJsonDocument::fromJson(readFile(path)).object();
 }
 
 void pointAt(const FakeController &controller)
@@ -116,7 +107,6 @@ private slots:
     void saveToALockedFileStillRestartsTheLink();
     void openingStartsTheStoredLinkAndCloseLeavesIt();
     void saveMovesTheLinkToTheNewAddress();
-    void fileMenuShowsDialogModally();
 
 private:
     Dialog *openShown();
@@ -656,7 +646,7 @@ void tst_Settings::saveKeepsTheStoredLinkTypeUnlessChosen()
 void tst_Settings::saveToALockedFileStillRestartsTheLink()
 {
     QVERIFY(prefs().Save());
-    const QByteArray before = fileBytes(m_home->prefsFile());
+    const QByteArray before = readFile(m_home->prefsFile());
     QVERIFY(QFile::setPermissions(m_home->prefsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     FakeController *controller = listeningController();
     QVERIFY(controller);
@@ -673,7 +663,7 @@ void tst_Settings::saveToALockedFileStillRestartsTheLink()
     QVERIFY(closed);
     QCOMPARE(messagesWhileOpen, QStringList{kSaveError});
     QVERIFY(controller->waitForClient());
-    QCOMPARE(fileBytes(m_home->prefsFile()), before);
+    QCOMPARE(readFile(m_home->prefsFile()), before);
     // The new values wait in memory for a save that can go through.
     QCOMPARE(key(PrefKeys::AntennaIP), PrefValue(controller->address()));
     QVERIFY(platform::openWindow(kQualifiedName) == nullptr);
@@ -716,27 +706,6 @@ void tst_Settings::saveMovesTheLinkToTheNewAddress()
     QCOMPARE(newController->connections(), 1);
     QCOMPARE(fileObject(m_home->prefsFile()).value(QString(PrefKeys::AntennaPort)).toString(),
              QString::number(newController->port()));
-}
-
-void tst_Settings::fileMenuShowsDialogModally()
-{
-    auto *window = formMainWindow::formMainWindow();
-    QPointer<Dialog> shown;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        wasModal = shown && shown->isModal() && !shown->parentWidget();
-        if (shown)
-            QTest::mouseClick(shown->ButtonClose(), Qt::LeftButton);
-    });
-    QTimer::singleShot(5000, [] {
-        if (auto *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
-
-    QVERIFY(window->FileSettings_Action());
-    QVERIFY(wasModal);
-    QVERIFY(shown.isNull());  // the action returned only once the dialog had closed
 }
 
 QTEST_MAIN(tst_Settings)

@@ -26,12 +26,6 @@ QJsonObject ownSettings()
     return settings;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 // A folder the program cannot write into. Root writes into any folder whatever its mode,
 // so for root the folder is made immutable instead.
 class LockedFolder

@@ -2,23 +2,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
-
 #include "main_window/formMainWindow.h"
 #include "platform/Controls.h"
-#include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
-#include "support/FakeController.h"
 #include "support/PtyPair.h"
-#include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 
 namespace {
-
-// Written by the test on the program's own socket after a press, so that everything the
-// press wrote has arrived once the marker has.
-const QByteArray Marker("<end>");
 
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 
@@ -39,7 +31,7 @@ const QList<std::pair<QString, qint64>> BandValues{
 
 } // namespace
 
-class tst_Commands : public QObject
+class tst_Commands : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -62,73 +54,22 @@ private slots:
     void pressesOverSerial();
 
 private:
-    Window *openOverTcp();
-    // Feeds a reply through the link and waits until the window has decoded it.
-    bool report(const QByteArray &reply);
     platform::BevelButton *button(const QString &name) const
     {
         return qobject_cast<platform::BevelButton *>(m_window->control(name));
     }
-    QByteArray sentDuring(const std::function<void()> &action);
-
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<FakeController> m_controller;
-    std::unique_ptr<Window> m_window;
 };
 
 void tst_Commands::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    initialiseQuietPrefs();
+    initFixture();
     for (const auto &[key, kHz] : BandValues)
         prefs()[key] = kHz;
-    m_controller = std::make_unique<FakeController>();
 }
 
 void tst_Commands::cleanup()
 {
-    m_window.reset();
-    m_controller.reset();
-    m_messages.reset();
-    m_home.reset();
-}
-
-Window *tst_Commands::openOverTcp()
-{
-    if (!m_controller->listen())
-        return nullptr;
-    prefs()[PrefKeys::AntennaIP] = m_controller->address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
-    m_window = std::make_unique<Window>();
-    // No poll behind the test's back.
-    m_window->AntennaStatusUpdated()->stop();
-    if (!m_controller->waitForClient())
-        return nullptr;
-    return m_window.get();
-}
-
-bool tst_Commands::report(const QByteArray &reply)
-{
-    // The reply's own frequency and tracking bit tell when it has been decoded.
-    const qint64 kHz = (quint8(reply[3]) << 16 | quint8(reply[4]) << 8 | quint8(reply[5])) / 100;
-    const qint64 tracking = (quint8(reply[7]) & 0x04) ? 1 : 0;
-    m_controller->send(reply);
-    return QTest::qWaitFor([&] { return m_window->Frequency == kHz && m_window->TrackFlag == tracking; }, 5000);
-}
-
-QByteArray tst_Commands::sentDuring(const std::function<void()> &action)
-{
-    m_controller->clearReceived();
-    action();
-    // Auto, Calibrate and Home switch the timer back on; the press is over, so stop it
-    // before a poll can slip in.
-    m_window->AntennaStatusUpdated()->stop();
-    m_window->AntennaSocket1()->write(Marker);
-    if (!QTest::qWaitFor([&] { return m_controller->received().endsWith(Marker); }, 5000))
-        return "marker never arrived";
-    return m_controller->received().chopped(Marker.size());
+    cleanupFixture();
 }
 
 void tst_Commands::pressSendsItsFrame_data()
@@ -371,11 +312,7 @@ void tst_Commands::pressesOverSerial()
 {
     PtyPair pty(QStringLiteral("ttyTolvaneCommands"));
     QVERIFY(pty.isValid());
-    prefs()[PrefKeys::AntennaComType] = 1;
-    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
-    m_window = std::make_unique<Window>();
-    Window *w = m_window.get();
-    w->AntennaStatusUpdated()->stop();
+    Window *w = openOverSerial(pty);
     QVERIFY(w->AntennaSerial1()->isOpen());
 
     QVERIFY(pty.send(At14200BidTracking));

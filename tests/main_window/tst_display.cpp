@@ -1,14 +1,9 @@
 #include <QImage>
 #include <QTest>
 
-#include <memory>
-
 #include "main_window/formMainWindow.h"
 #include "platform/Controls.h"
-#include "prefs/PrefKeys.h"
-#include "prefs/Prefs.h"
-#include "support/FakeController.h"
-#include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 
@@ -26,7 +21,7 @@ QString reply(const char *frequencyField, const char *modeByte)
 
 } // namespace
 
-class tst_Display : public QObject
+class tst_Display : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -42,24 +37,16 @@ private slots:
 private:
     // Checks every bevel button against the names that should be lit.
     void checkLights(const QStringList &lit);
-
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<Window> m_window;
 };
 
 void tst_Display::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    initialiseQuietPrefs();
+    initFixture();
 }
 
 void tst_Display::cleanup()
 {
-    m_window.reset();
-    m_messages.reset();
-    m_home.reset();
+    cleanupFixture();
 }
 
 void tst_Display::checkLights(const QStringList &lit)
@@ -136,8 +123,7 @@ void tst_Display::lightsFollowTheReport()
     QFETCH(QString, reply);
     QFETCH(QStringList, lit);
 
-    m_window = std::make_unique<Window>();
-    m_window->AntennaStatusUpdated()->stop();
+    openWindow();
     for (const QString &before : earlier)
         m_window->ProcessResponseAntenna(before);
     m_window->ProcessResponseAntenna(reply);
@@ -149,8 +135,7 @@ void tst_Display::barIsDrawnAsTheFaceShowsIt()
 {
     // The lit bar sits in the middle of the face with the caption over it: the face is
     // green on both sides of the caption, and the caption is drawn in black.
-    m_window = std::make_unique<Window>();
-    m_window->AntennaStatusUpdated()->stop();
+    openWindow();
     m_window->ProcessResponseAntenna(reply("15AAE0", "04"));
     for (platform::BevelButton *button : {m_window->bb20(), m_window->bbNormal()}) {
         const QImage face = button->grab().toImage();
@@ -170,25 +155,19 @@ void tst_Display::barIsDrawnAsTheFaceShowsIt()
 
 void tst_Display::lightsFollowRepliesOverTheLink()
 {
-    FakeController controller;
-    QVERIFY(controller.listen());
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
-    m_window = std::make_unique<Window>();
-    m_window->AntennaStatusUpdated()->stop();
-    QVERIFY(controller.waitForClient());
+    QVERIFY(openOverTcp());
 
     // Until a reply has been decoded no button carries a picture.
     for (QObject *control : m_window->controls())
         if (auto *button = qobject_cast<platform::BevelButton *>(control))
             QVERIFY(button->picture().isNull());
 
-    controller.send(QByteArray::fromHex("3F4100 15AAE0 00 84 0D"));
+    m_controller->send(QByteArray::fromHex("3F4100 15AAE0 00 84 0D"));
     QTRY_VERIFY(!m_window->bb20()->picture().isNull());
     checkLights({"bb20", "bbBiDir", "bbAuto"});
     QVERIFY(!QTest::currentTestFailed());
 
-    controller.send(QByteArray::fromHex("3F4100 205940 00 80 0D"));
+    m_controller->send(QByteArray::fromHex("3F4100 205940 00 80 0D"));
     QTRY_COMPARE(m_window->Frequency, qint64(21200));
     checkLights({"bb15", "bbBiDir"});
 }

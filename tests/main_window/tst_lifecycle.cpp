@@ -1,11 +1,14 @@
-#include <QFile>
+#include <QDialog>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -178,13 +181,18 @@ void tst_Lifecycle::menuHandlers_data()
 {
     QTest::addColumn<bool>("handled");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("dialog");  // the class of the dialog the item shows, or none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("closeButton");  // the dialog's own button that closes it
 
     // The store has not been loaded, so it cannot save.
-    QTest::newRow("FileQuit") << true << QStringList{"Error Saving Preferences!"} << QString();
-    QTest::newRow("FileSettings") << true << QStringList() << QStringLiteral("Settings");
-    QTest::newRow("FileBandSettings") << true << QStringList() << QStringLiteral("Band Settings");
-    QTest::newRow("HelpMenu") << false << QStringList() << QString();
+    QTest::newRow("FileQuit") << true << QStringList{"Error Saving Preferences!"} << QString() << QString()
+                              << QString();
+    QTest::newRow("FileSettings") << true << QStringList() << "formSettings::formSettings" << "Settings"
+                                  << "ButtonClose";
+    QTest::newRow("FileBandSettings") << true << QStringList() << "formBandSettings::formBandSettings"
+                                      << "Band Settings" << "CancelButton";
+    QTest::newRow("HelpMenu") << false << QStringList() << QString() << QString() << QString();
 }
 
 void tst_Lifecycle::menuHandlers()
@@ -192,25 +200,55 @@ void tst_Lifecycle::menuHandlers()
     QFETCH(bool, handled);
     QFETCH(QStringList, messages);
     QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    QFETCH(QString, closeButton);
     openWindow();
+    const auto store = [] {
+        QJsonObject values;
+        for (const QString &key : firstStart().keys())
+            values.insert(key, prefs()[key].value());
+        return values;
+    };
+    const QJsonObject before = store();
 
     // A dialog the item shows is modal: note it and close it from inside its loop. The
     // context ends with the row, so a call that never ran cannot reach the next row.
-    QString shown;
+    QPointer<QDialog> shown;
+    QString shownClass;
+    QString shownTitle;
+    bool modal = false;
+    bool closed = false;
     QObject rowContext;
     if (!dialog.isEmpty()) {
-        QTimer::singleShot(0, &rowContext, [&shown] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                shown = modal->windowTitle();
-                modal->close();
+        QTimer::singleShot(0, &rowContext, [&] {
+            shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            shownClass = QString::fromLatin1(shown->metaObject()->className());
+            shownTitle = shown->windowTitle();
+            modal = shown->isModal() && !shown->parentWidget();
+            if (auto *button = shown->findChild<QPushButton *>(closeButton)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                closed = true;
             }
+        });
+        // Should the dialog stay open, the row fails instead of hanging the run.
+        QTimer::singleShot(5000, &rowContext, [] {
+            if (QWidget *stuck = QApplication::activeModalWidget())
+                stuck->close();
         });
     }
 
     QCOMPARE(platform::chooseMenuItem(QString::fromLatin1(QTest::currentDataTag())), handled);
     QCOMPARE(m_messages->messages, messages);
-    if (!dialog.isEmpty())
-        QCOMPARE(shown, dialog);
+    if (!dialog.isEmpty()) {
+        QCOMPARE(shownClass, dialog);
+        QCOMPARE(shownTitle, title);
+        QVERIFY(modal);
+        QVERIFY(closed);
+        QVERIFY(shown.isNull());  // the call returned only once the dialog had closed
+    }
+    QCOMPARE(store(), before);
 }
 
 void tst_Lifecycle::menuHandlersNeedAMainWindow()
@@ -246,9 +284,7 @@ void tst_Lifecycle::quitSavesPreferences()
     QVERIFY(w->isVisible());
     QCOMPARE(prefs()[PrefKeys::AntennaIP].text(), QStringLiteral("192.168.1.40"));
     if (loadFirst) {
-        QFile file(m_home->prefsFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("192.168.1.40"));
+        QVERIFY(readFile(m_home->prefsFile()).contains("192.168.1.40"));
     }
 }
 

@@ -17,7 +17,7 @@
 #include "support/FakeController.h"
 #include "support/ModemLines.h"
 #include "support/PtyPair.h"
-#include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 
@@ -25,10 +25,6 @@ namespace {
 
 const QColor Red = platform::rgb(0xFF0000);
 const QColor Green = platform::rgb(0x00FF00);
-
-// Written by the test on the program's own socket after an action, so that everything
-// the action wrote has arrived once the marker has.
-const QByteArray Marker("<end>");
 
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 QString replyHex(const char *spaced) { return QString::fromLatin1(hex(spaced).toHex()); }
@@ -52,7 +48,7 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 
 } // namespace
 
-class tst_Link : public QObject
+class tst_Link : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -97,76 +93,19 @@ private slots:
     void unpluggedSerialDeviceIsClosed();
 
 private:
-    Window *openOverTcp(bool stopTimer = true);
-    Window *openOverSerial(const PtyPair &pty);
-    void tick() { m_window->AntennaStatusUpdated_Action(m_window->AntennaStatusUpdated()); }
-    // What the program wrote to the controller during the action, or since the last clear.
-    QByteArray sentDuring(const std::function<void()> &action);
-    QByteArray sentSoFar();
     QDateTime m_now;
-
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<FakeController> m_controller;
-    std::unique_ptr<Window> m_window;
 };
 
 void tst_Link::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    initialiseQuietPrefs();
-    m_controller = std::make_unique<FakeController>();
+    initFixture();
 }
 
 void tst_Link::cleanup()
 {
-    m_window.reset();
-    m_controller.reset();
+    cleanupFixture();
     platform::setClockForTesting({});
     QLocale::setDefault(QLocale::c());
-    m_messages.reset();
-    m_home.reset();
-}
-
-Window *tst_Link::openOverTcp(bool stopTimer)
-{
-    if (!m_controller->listen())
-        return nullptr;
-    prefs()[PrefKeys::AntennaComType] = 0;
-    prefs()[PrefKeys::AntennaIP] = m_controller->address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
-    m_window = std::make_unique<Window>();
-    // Most cases drive the status tick by hand, so that nothing is written behind their back.
-    if (stopTimer)
-        m_window->AntennaStatusUpdated()->stop();
-    if (!m_controller->waitForClient())
-        return nullptr;
-    return m_window.get();
-}
-
-Window *tst_Link::openOverSerial(const PtyPair &pty)
-{
-    prefs()[PrefKeys::AntennaComType] = 1;
-    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
-    m_window = std::make_unique<Window>();
-    m_window->AntennaStatusUpdated()->stop();
-    return m_window.get();
-}
-
-QByteArray tst_Link::sentDuring(const std::function<void()> &action)
-{
-    m_controller->clearReceived();
-    action();
-    return sentSoFar();
-}
-
-QByteArray tst_Link::sentSoFar()
-{
-    m_window->AntennaSocket1()->write(Marker);
-    if (!QTest::qWaitFor([&] { return m_controller->received().endsWith(Marker); }, 5000))
-        return "marker never arrived";
-    return m_controller->received().chopped(Marker.size());
 }
 
 void tst_Link::pollsEveryPeriod()

@@ -5,9 +5,8 @@
 #include "main_window/formMainWindow.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
-#include "support/FakeController.h"
 #include "support/FakeRadio.h"
-#include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 
@@ -15,15 +14,15 @@ namespace {
 
 constexpr int Timeout = 5000;
 const QByteArray Subscribe = "c1|sub slice all\n";
-// Written by the test on the program's own socket, so that everything the program wrote
-// before it has arrived once the marker has.
+// Written by the test on the program's own radio socket, so that everything the program
+// wrote before it has arrived once the marker has.
 const QByteArray Marker = "<end>";
 
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 
 } // namespace
 
-class tst_RadioLink : public QObject
+class tst_RadioLink : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -44,24 +43,17 @@ private:
     // The window, its status tick driven by the test, with the radio link pointed at
     // `radioAddress` on the fake radio's port.
     Window *open(const QString &radioAddress);
-    void tick() { m_window->AntennaStatusUpdated_Action(m_window->AntennaStatusUpdated()); }
     // Ticks until the radio link is up, as the status timer would.
     bool connectRadio();
     // Every byte the fake has had from us on its latest connection.
     QByteArray receivedByRadio();
 
-    std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FakeRadio> m_radio;
-    QPointer<Window> m_window;
 };
 
 void tst_RadioLink::init()
 {
-    m_home = std::make_unique<TempHome>();
-    AppPreferences::Initialise(QStringLiteral("Tolvane"));
-    prefs()[PrefKeys::AntennaComType] = 0;
-    prefs()[PrefKeys::AntennaIP] = QString();
-    prefs()[PrefKeys::AntennaPort] = QString();
+    initFixture();
     m_radio = std::make_unique<FakeRadio>();
     QVERIFY(m_radio->isListening());
     Window::setRadioPortForTesting(m_radio->port());
@@ -69,19 +61,18 @@ void tst_RadioLink::init()
 
 void tst_RadioLink::cleanup()
 {
-    delete m_window;
+    const QStringList messages = m_messages->messages;
+    cleanupFixture();
     m_radio.reset();
     Window::setRadioPortForTesting(4992);
-    AppPreferences::Preferences.reset();
-    m_home.reset();
+    // No case here shows a message: the recorder answers any, and must not let one pass unseen.
+    QCOMPARE(messages, QStringList());
 }
 
 Window *tst_RadioLink::open(const QString &radioAddress)
 {
     prefs()[PrefKeys::Radio] = radioAddress;
-    m_window = new Window();
-    m_window->AntennaStatusUpdated()->stop();
-    return m_window;
+    return openWindow();
 }
 
 bool tst_RadioLink::connectRadio()
@@ -256,25 +247,19 @@ void tst_RadioLink::antennaFollowsTheRadio()
     QFETCH(qint64, radioKHz);
     QFETCH(QByteArray, expected);
 
-    FakeController controller;
-    QVERIFY(controller.listen());
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
-    Window *w = open(QStringLiteral("127.0.0.1"));
-    QVERIFY(controller.waitForClient());
+    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
+    Window *w = openOverTcp();
+    QVERIFY(w);
     QVERIFY(connectRadio());
 
     m_radio->send(FakeRadio::sliceStatus(rfFrequency));
     QTRY_COMPARE_WITH_TIMEOUT(w->RadioFreq, radioKHz, Timeout);
 
-    controller.clearReceived();
-    controller.send(hex("3F 41 00 15 AA E0 00 00 0D"));
+    m_controller->clearReceived();
+    m_controller->send(hex("3F 41 00 15 AA E0 00 00 0D"));
     QTRY_COMPARE_WITH_TIMEOUT(w->Frequency, 14200, Timeout);
     QCOMPARE(w->Direction, QStringLiteral("Normal"));
-
-    w->AntennaSocket1()->write(Marker);
-    QVERIFY(QTest::qWaitFor([&] { return controller.received().endsWith(Marker); }, Timeout));
-    QCOMPARE(controller.received().chopped(Marker.size()).toHex(' '), expected.toHex(' '));
+    QCOMPARE(sentSoFar().toHex(' '), expected.toHex(' '));
 }
 
 QTEST_MAIN(tst_RadioLink)

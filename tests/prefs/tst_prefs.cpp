@@ -17,22 +17,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 QJsonObject parseObject(const QByteArray &bytes)
 {
     return QJsonDocument::fromJson(bytes).object();
@@ -126,7 +110,7 @@ void tst_Prefs::saveBeforeLoadWritesNothing()
 void tst_Prefs::nothingForMissingOrNull()
 {
     TempHome home;
-    writeFile(home.prefsFile(), R"({"Radio": null, "AntennaPort": ""})");
+    QVERIFY(writeFile(home.prefsFile(), R"({"Radio": null, "AntennaPort": ""})"));
     Prefs store(QStringLiteral("Tolvane"));
     QVERIFY(store.Load());
     QVERIFY(store[QStringLiteral("Radio")].isNothing());
@@ -140,7 +124,7 @@ void tst_Prefs::assignmentStaysInMemoryUntilSave()
 {
     TempHome home;
     const QByteArray original = R"({"AntennaPort": "23", "AntennaComType": 0})";
-    writeFile(home.prefsFile(), original);
+    QVERIFY(writeFile(home.prefsFile(), original));
     Prefs store(QStringLiteral("Tolvane"));
     QVERIFY(store.Load());
 
@@ -182,7 +166,7 @@ void tst_Prefs::rejectedFileIsKeptAsBackup()
 {
     QFETCH(QByteArray, content);
     TempHome home;
-    writeFile(home.prefsFile(), content);
+    QVERIFY(writeFile(home.prefsFile(), content));
 
     Prefs store(QStringLiteral("Tolvane"));
     store[QStringLiteral("Top")] = QJsonValue(qint64(50));
@@ -231,7 +215,7 @@ void tst_Prefs::handEditedMembersSurvive()
     QFETCH(QByteArray, written);
     TempHome home;
     const QByteArray content = "{\n  \"Top\": 50,\n  " + member + "\n}\n";
-    writeFile(home.prefsFile(), content);
+    QVERIFY(writeFile(home.prefsFile(), content));
     const QJsonObject original = parseObject(content);
     QCOMPARE(original.size(), 2);
 
@@ -255,7 +239,7 @@ void tst_Prefs::lockedFileIsNotReplaced()
 {
     TempHome home;
     const QByteArray original = R"({"AntennaIP": "10.0.0.5", "Band20Frequency": 14200})";
-    writeFile(home.prefsFile(), original);
+    QVERIFY(writeFile(home.prefsFile(), original));
     QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
     Prefs store(QStringLiteral("Tolvane"));
@@ -300,7 +284,7 @@ void tst_Prefs::lockedFolderTakesNoNewFile()
     if (file == QLatin1String("missing")) {
         QCOMPARE(store.Load(), false);
     } else {
-        writeFile(home.prefsFile(), original);
+        QVERIFY(writeFile(home.prefsFile(), original));
         QVERIFY(store.Load());
     }
     if (file == QLatin1String("locked"))
@@ -320,8 +304,10 @@ void tst_Prefs::lockedFolderTakesNoNewFile()
     if (saved) {
         QCOMPARE(parseObject(content).value(QStringLiteral("AntennaIP")), QJsonValue("10.0.0.9"));
         QCOMPARE(parseObject(content).value(QStringLiteral("Band20Frequency")), QJsonValue(14200));
+    } else if (file == QLatin1String("missing")) {
+        QVERIFY(!QFileInfo::exists(home.prefsFile()));
     } else {
-        QCOMPARE(content, file == QLatin1String("missing") ? QByteArray() : original);
+        QCOMPARE(content, original);
     }
     QCOMPARE(inode(home.prefsFile()) != before, replaced);
     const QStringList left = file == QLatin1String("missing") ? QStringList() : QStringList{"Tolvane.prefs"};
@@ -350,7 +336,7 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(home.prefsFile()));
     } else {
-        writeFile(home.prefsFile(), original);
+        QVERIFY(writeFile(home.prefsFile(), original));
         if (how == QLatin1String("no read permission"))
             QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
         else
@@ -389,7 +375,7 @@ void tst_Prefs::folderThatCannotBeMade()
 {
     QFETCH(QString, blocker);
     TempHome home;
-    writeFile(home.path() + u'/' + blocker, "not a folder");
+    QVERIFY(writeFile(home.path() + u'/' + blocker, "not a folder"));
 
     Prefs store(QStringLiteral("Tolvane"));
     QString message;

@@ -1,32 +1,69 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/Messages.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
-TempHome::TempHome() : m_oldHome(qgetenv("HOME")), m_oldData(qgetenv("XDG_DATA_HOME"))
+QList<std::pair<QByteArray, QString>> homeEnvironment(const QString &home)
 {
-    qputenv("HOME", m_dir.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/share")).toLocal8Bit());
+    return {
+        {"HOME", home},
+        {"XDG_DATA_HOME", home + QStringLiteral("/share")},
+        {"XDG_CONFIG_HOME", home + QStringLiteral("/config")},
+        {"XDG_RUNTIME_DIR", home + QStringLiteral("/run")},
+    };
+}
+
+bool makeRuntimeFolder(const QString &home)
+{
+    const QString runtime = home + QStringLiteral("/run");
+    return QDir().mkpath(runtime)
+           && QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString prefsFolderIn(const QString &home)
+{
+    return home + QStringLiteral("/share/Tolvane");
+}
+
+QString prefsFileIn(const QString &home)
+{
+    return prefsFolderIn(home) + QStringLiteral("/Tolvane.prefs");
+}
+
+TempHome::TempHome() : m_dir(QDir::tempPath() + QStringLiteral("/tolvane-home-XXXXXX"))
+{
+    if (!m_dir.isValid() || !makeRuntimeFolder(m_dir.path()))
+        qFatal("cannot make a temporary home: %s", qPrintable(m_dir.errorString()));
+    for (const auto &[name, value] : homeEnvironment(m_dir.path())) {
+        m_before.append({name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                          : std::nullopt});
+        qputenv(name.constData(), QFile::encodeName(value));
+    }
 }
 
 TempHome::~TempHome()
 {
-    qputenv("HOME", m_oldHome);
-    qputenv("XDG_DATA_HOME", m_oldData);
+    for (const auto &[name, value] : std::as_const(m_before)) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
 }
 
-QString TempHome::prefsFolder() const
-{
-    return m_dir.path() + QStringLiteral("/share/Tolvane");
-}
+namespace {
 
-QString TempHome::prefsFile() const
-{
-    return prefsFolder() + QStringLiteral("/Tolvane.prefs");
-}
+// The home every test program runs in. Qt reads some of these variables as the application
+// starts, before any case runs, and a case that makes no home of its own must not reach the
+// real user's preferences either.
+const TempHome processHome;
+
+} // namespace
 
 MessageRecorder::MessageRecorder()
 {
@@ -73,4 +110,19 @@ QJsonObject firstStart()
         {"Band10Frequency", 28300},
         {"Band6Frequency", 50300},
     };
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(cannot read " + QFile::encodeName(path) + ')';
+    return file.readAll();
 }

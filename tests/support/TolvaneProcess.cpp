@@ -1,7 +1,6 @@
 #include "support/TolvaneProcess.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -119,12 +118,12 @@ TolvaneProcess::~TolvaneProcess()
 
 QString TolvaneProcess::prefsFolder() const
 {
-    return m_home.path() + QStringLiteral("/share/Tolvane");
+    return prefsFolderIn(home());
 }
 
 QString TolvaneProcess::prefsFile() const
 {
-    return prefsFolder() + QStringLiteral("/Tolvane.prefs");
+    return prefsFileIn(home());
 }
 
 bool TolvaneProcess::writePrefs(const QJsonObject &prefs) const
@@ -134,33 +133,23 @@ bool TolvaneProcess::writePrefs(const QJsonObject &prefs) const
 
 bool TolvaneProcess::writePrefsBytes(const QByteArray &bytes) const
 {
-    QDir().mkpath(prefsFolder());
-    QFile file(prefsFile());
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeFile(prefsFile(), bytes);
 }
 
 QJsonObject TolvaneProcess::readPrefs() const
 {
-    QFile file(prefsFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(readFile(prefsFile())).object();
 }
 
 bool TolvaneProcess::start()
 {
-    const QString home = m_home.path();
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                             | QFileDevice::ExeOwner);
-
+    if (!makeRuntimeFolder(home()))
+        return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The program draws on the real display, not into the test's offscreen buffer.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    for (const auto &[name, value] : homeEnvironment(home()))
+        environment.insert(QString::fromLatin1(name), value);
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(QStringLiteral(TOLVANE_EXECUTABLE));
     m_process.start();

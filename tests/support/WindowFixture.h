@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "main_window/formMainWindow.h"
+#include "support/FakeController.h"
+#include "support/TestEnv.h"
+
+class PtyPair;
+
+// The main window inside the test's own process, with a home, a message recorder and a
+// fake controller of its own for every case. A test class derives from it and calls
+// initFixture() from init() and cleanupFixture() from cleanup().
+class WindowFixture
+{
+protected:
+    // Owns the window as a unique_ptr would, but lets go of one that its closing deleted.
+    class WindowHolder
+    {
+    public:
+        WindowHolder() = default;
+        WindowHolder(const WindowHolder &) = delete;
+        WindowHolder &operator=(const WindowHolder &) = delete;
+        ~WindowHolder() { reset(); }
+
+        WindowHolder &operator=(std::unique_ptr<formMainWindow::Window> window)
+        {
+            reset();
+            m_window = window.release();
+            return *this;
+        }
+        void reset() { delete m_window.data(); }
+        formMainWindow::Window *get() const { return m_window.data(); }
+        formMainWindow::Window *operator->() const { return m_window.data(); }
+        explicit operator bool() const { return !m_window.isNull(); }
+
+    private:
+        QPointer<formMainWindow::Window> m_window;
+    };
+
+    // Everything fresh for a case: the home, the recorder, a quiet store (see
+    // initialiseQuietPrefs) and a controller that is not listening yet.
+    void initFixture();
+    void cleanupFixture();
+
+    // The window as the store has it. Most cases drive the status tick by hand, so that
+    // nothing is written behind their back: the timer is stopped unless asked otherwise.
+    formMainWindow::Window *openWindow(bool stopTimer = true);
+    // The window linked to the fake controller over TCP, or null when the link never came up.
+    formMainWindow::Window *openOverTcp(bool stopTimer = true);
+    // The window with its serial link on the pseudo-terminal, its timer stopped.
+    formMainWindow::Window *openOverSerial(const PtyPair &pty);
+    // One status tick, as the timer would run it.
+    void tick();
+
+    // What the program wrote to the controller during the action, or since the last clear.
+    QByteArray sentDuring(const std::function<void()> &action);
+    QByteArray sentSoFar();
+    // Feeds a status reply through the link and waits until the window has decoded it.
+    bool report(const QByteArray &reply);
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FakeController> m_controller;
+    WindowHolder m_window;
+};
