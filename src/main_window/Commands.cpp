@@ -1,10 +1,9 @@
 #include "main_window/formMainWindow.h"
 
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <optional>
 
+#include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Messages.h"
 #include "prefs/PrefKeys.h"
@@ -19,32 +18,6 @@ constexpr qint64 FineStepKHz = 5;
 
 // Index into PrefKeys::Bands, which lists the bands from 80 m down to 6 m.
 enum Band { Band80, Band60, Band40, Band30, Band20, Band17, Band15, Band12, Band10, Band6 };
-
-// MHz as the operator types it: a point or a comma before the decimals, blanks around it
-// ignored. None for anything else, so that a slip of the keyboard never moves the antenna.
-std::optional<double> typedMHz(const QString &text)
-{
-    QString number = text.trimmed();
-    number.replace(u',', u'.');
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// Truncated toward zero, never rounded: "1.005" is 1004 kHz, the double product falling just
-// short. A product beyond any integer goes on as one that the frame refuses all the same.
-qint64 kHzFromMHz(double mHz)
-{
-    const double kHz = mHz * 1000;
-    constexpr double Limit = 9.0e18;
-    if (kHz >= Limit)
-        return std::numeric_limits<qint64>::max();
-    if (kHz <= -Limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(kHz);
-}
 
 // The key is read at every press: band settings saved a moment ago apply at once.
 void sendBand(Window *window, Band band)
@@ -121,12 +94,12 @@ void formMainWindow::bbHome_Pressed(platform::BevelButton *)
 
 void formMainWindow::bbGo_Pressed(platform::BevelButton *)
 {
-    const std::optional<double> mHz = typedMHz(NewFreqText()->text());
-    if (!mHz) {
+    const std::optional<qint64> kHz = frequency::typedKHz(NewFreqText()->text());
+    if (!kHz) {
         platform::beep();
         return;
     }
-    SetFrequency(kHzFromMHz(*mHz));
+    SetFrequency(*kHz);
 }
 
 } // namespace formMainWindow

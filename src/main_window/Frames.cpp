@@ -1,11 +1,9 @@
 #include "main_window/formMainWindow.h"
 
-#include <QLocale>
-
+#include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Controls.h"
 #include "platform/Messages.h"
-#include "platform/Numbers.h"
 
 namespace formMainWindow {
 
@@ -34,12 +32,7 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
     const protocol::StatusReply reply = protocol::decodeReply(hexReply);
 
     Frequency = reply.frequencyKHz;
-    // Operators read MHz with a point, whatever the desktop's locale says.
-    QString text = platform::Format(double(Frequency) / 1000, QStringLiteral("#.000"));
-    const QString separator = QLocale().decimalPoint();
-    if (const qsizetype at = text.indexOf(separator); at >= 0)
-        text.replace(at, separator.size(), u'.');
-    FreqLabel()->setText(text);
+    FreqLabel()->setText(frequency::shownMHz(Frequency));
 
     oTuning()->setFillColor(platform::rgb(reply.moving ? 0xFF0000 : 0x00FF00));
 
@@ -49,9 +42,7 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
         NewDir = Direction;
     TrackFlag = reply.trackFlag;
 
-    // A radio on a transverter band sits above what the frame can carry; following it would
-    // beep at every reply, so the antenna just stays where it is.
-    if (Frequency != 0 && RadioFreq != 0 && qAbs(Frequency - RadioFreq) > 10 && protocol::fieldCarries(RadioFreq))
+    if (frequency::followsRadio(Frequency, RadioFreq))
         SetFrequency(RadioFreq);
 
     UpdateColors();

@@ -3,11 +3,11 @@
 #include <QDate>
 #include <QTime>
 
+#include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Messages.h"
-#include "platform/Numbers.h"
 #include "platform/SerialDevices.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
@@ -24,14 +24,6 @@ constexpr double StaleAfterSeconds = 30;
 QDateTime openingStamp()
 {
     return QDateTime(QDate(1970, 1, 1), QTime(1, 1, 1, 0));
-}
-
-// The number parser gives any double; a port or baud rate outside what the link can
-// take becomes 0, which opens nothing rather than something else.
-qint64 wholeNumber(const QString &text, qint64 max)
-{
-    const double value = platform::Val(text);
-    return value >= 1 && value <= double(max) ? qint64(value) : 0;
 }
 
 bool isConnecting(const QAbstractSocket *socket)
@@ -131,7 +123,7 @@ void formMainWindow::StartUP()
 
     if (comType == 0 && !address.isEmpty()) {
         auto *socket = AntennaSocket1();
-        const auto port = quint16(wholeNumber(prefs()[PrefKeys::AntennaPort].text(), 65535));
+        const quint16 port = linksettings::tcpPort(prefs()[PrefKeys::AntennaPort].text());
         const bool samePlace = socket->Address == address && socket->Port == port;
         // The settings dialog starts the link at every opening: a link already up, or on
         // its way up, to the same place is left alone.
@@ -144,15 +136,8 @@ void formMainWindow::StartUP()
         }
     } else if (comType == 1 && !deviceName.isEmpty()) {
         auto *serial = AntennaSerial1();
-        const auto baud = qint32(wholeNumber(prefs()[PrefKeys::AntennaSerialBaud].text(), 4000000));
-
-        std::optional<platform::SerialDevice> device;
-        for (const platform::SerialDevice &candidate : platform::serialDevices()) {
-            if (candidate.name == deviceName) {
-                device = candidate;
-                break;
-            }
-        }
+        const qint32 baud = linksettings::baudRate(prefs()[PrefKeys::AntennaSerialBaud].text());
+        const auto device = linksettings::deviceNamed(platform::serialDevices(), deviceName);
 
         if (serial->isOpen() && device && serial->DeviceName == deviceName) {
             if (baud > 0)
