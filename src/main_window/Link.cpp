@@ -177,7 +177,7 @@ void formMainWindow::Shutdown()
 
 void formMainWindow::AntennaSocket1_DataAvailable(QTcpSocket *socket)
 {
-    protocol::ReplyBuffer(Antennabuffer).append(socket->readAll());
+    Antennabuffer.append(socket->readAll());
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
@@ -185,7 +185,7 @@ void formMainWindow::AntennaSocket1_DataAvailable(QTcpSocket *socket)
 
 void formMainWindow::AntennaSerial1_DataReceived(QSerialPort *serial)
 {
-    protocol::ReplyBuffer(Antennabuffer).append(serial->readAll());
+    Antennabuffer.append(serial->readAll());
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
@@ -205,7 +205,7 @@ void formMainWindow::myProcessingMethodAntenna()
         ~ClearOnExit() { flag = false; }
     } clear{processingData};
 
-    const QList<QByteArray> frames = protocol::ReplyBuffer(Antennabuffer).takeFrames();
+    const QList<QByteArray> frames = Antennabuffer.takeFrames();
     for (const QByteArray &frame : frames)
         ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "main_window/Components.h"
+#include "main_window/Protocol.h"
 #include "main_window/RadioStatus.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
@@ -164,7 +165,7 @@ public:
     qint64 RadioFreq = 0;
     qint64 Frequency = 0;
     QString NewDir;
-    QByteArray Antennabuffer;  // one received byte per element, oldest first
+    protocol::ReplyBuffer Antennabuffer;  // the controller's bytes until they make a frame
     qint64 TrackFlag = -1;
     QDateTime tsAntennaLast;   // null until the window opens
 
