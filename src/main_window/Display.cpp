@@ -5,8 +5,11 @@
 
 #include <array>
 
+#include "main_window/Frequency.h"
+#include "main_window/Protocol.h"
 #include "platform/Controls.h"
 
+// What a decoded reply shows: the frequency field, the motion lamp and the lit buttons.
 namespace formMainWindow {
 
 namespace {
@@ -45,6 +48,27 @@ constexpr std::array<BandRange, 8> BandRanges{{
 }};
 
 } // namespace
+
+void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
+{
+    const protocol::StatusReply reply = protocol::decodeReply(hexReply);
+
+    Frequency = reply.frequencyKHz;
+    FreqLabel()->setText(frequency::shownMHz(Frequency));
+
+    oTuning()->setFillColor(platform::rgb(reply.moving ? 0xFF0000 : 0x00FF00));
+
+    if (reply.direction)
+        Direction = *reply.direction;
+    if (NewDir.isEmpty())
+        NewDir = Direction;
+    TrackFlag = reply.trackFlag;
+
+    if (frequency::followsRadio(Frequency, RadioFreq))
+        SetFrequency(RadioFreq);
+
+    UpdateColors();
+}
 
 // Repainted from the reported state alone, so a light follows the controller, never a press.
 void formMainWindow::UpdateColors()

@@ -177,9 +177,16 @@ protected:
 private:
     void addControl(const QString &name, QObject *control) { m_controls.add(name, control); }
     QAction *menuItem(const QString &name) const;
+
+    static QDateTime openingStamp();
+    static bool isConnecting(const QAbstractSocket *socket);
+    void startTcp(const QString &address);
+    void startSerial(const QString &deviceName);
+    QIODevice *openLink() const;
+    void connectAntenna();
+    void receive(QIODevice *link);
     void sendFrame(const QByteArray &frame);
     void radioReconnectStep();
-    void connectAntenna();
     bool outlivedATick(qint64 connectStartedAt) const;
 
     platform::ControlRegistry m_controls;
