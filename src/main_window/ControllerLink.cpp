@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include "main_window/Colours.h"
 #include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Clock.h"
@@ -139,7 +140,7 @@ void formMainWindow::AntennaStatusUpdated_Action(QTimer *)
     }
 
     const double age = double(platform::now().toMSecsSinceEpoch() - tsAntennaLast.toMSecsSinceEpoch()) / 1000;
-    AntennaStatus()->setFillColor(platform::rgb(age > StaleAfterSeconds ? 0xFF0000 : 0x00FF00));
+    AntennaStatus()->setFillColor(platform::rgb(age > StaleAfterSeconds ? colours::LinkStale : colours::LinkFresh));
 
     radioReconnectStep();
     ++m_ticksDone;

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "main_window/Colours.h"
 #include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Controls.h"
@@ -13,9 +14,6 @@
 namespace formMainWindow {
 
 namespace {
-
-constexpr quint32 LitColour = 0x00FF00;
-constexpr quint32 UnlitColour = 0xEFEEEE;
 
 // A bar across the button, clear of the top and the right edge; the rest of the picture
 // shows the face beneath.
@@ -56,7 +54,7 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
     Frequency = reply.frequencyKHz;
     FreqLabel()->setText(frequency::shownMHz(Frequency));
 
-    oTuning()->setFillColor(platform::rgb(reply.moving ? 0xFF0000 : 0x00FF00));
+    oTuning()->setFillColor(platform::rgb(reply.moving ? colours::Moving : colours::AtRest));
 
     if (reply.direction)
         Direction = *reply.direction;
@@ -75,10 +73,10 @@ void formMainWindow::UpdateColors()
 {
     const QSize wide = bbNormal()->size();
     const QSize narrow = bb6()->size();
-    const QPixmap wideLit = barPicture(wide, LitColour);
-    const QPixmap wideUnlit = barPicture(wide, UnlitColour);
-    const QPixmap narrowLit = barPicture(narrow, LitColour);
-    const QPixmap narrowUnlit = barPicture(narrow, UnlitColour);
+    const QPixmap wideLit = barPicture(wide, colours::Lit);
+    const QPixmap wideUnlit = barPicture(wide, colours::Unlit);
+    const QPixmap narrowLit = barPicture(narrow, colours::Lit);
+    const QPixmap narrowUnlit = barPicture(narrow, colours::Unlit);
 
     for (QObject *control : controls()) {
         auto *button = qobject_cast<platform::BevelButton *>(control);
