@@ -3,10 +3,10 @@
 #include <functional>
 #include <optional>
 
+#include "main_window/Bands.h"
 #include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Messages.h"
-#include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
 namespace formMainWindow {
@@ -16,13 +16,10 @@ namespace {
 constexpr qint64 CoarseStepKHz = 50;
 constexpr qint64 FineStepKHz = 5;
 
-// Index into PrefKeys::Bands, which lists the bands from 80 m down to 6 m.
-enum Band { Band80, Band60, Band40, Band30, Band20, Band17, Band15, Band12, Band10, Band6 };
-
 // The key is read at every press: band settings saved a moment ago apply at once.
-void sendBand(Window *window, Band band)
+void sendBand(Window *window, const BandButton &band)
 {
-    const auto value = prefs()[PrefKeys::Bands[band].key];
+    const auto value = prefs()[band.key];
     if (value.isNothing()) {
         platform::beep();
         return;
@@ -46,16 +43,16 @@ void withStatusTimerOff(Window *window, const std::function<void()> &send)
 
 } // namespace
 
-void formMainWindow::bb40_Pressed(platform::BevelButton *) { sendBand(this, Band40); }
-void formMainWindow::bb30_Pressed(platform::BevelButton *) { sendBand(this, Band30); }
-void formMainWindow::bb20_Pressed(platform::BevelButton *) { sendBand(this, Band20); }
-void formMainWindow::bb17_Pressed(platform::BevelButton *) { sendBand(this, Band17); }
-void formMainWindow::bb15_Pressed(platform::BevelButton *) { sendBand(this, Band15); }
-void formMainWindow::bb12_Pressed(platform::BevelButton *) { sendBand(this, Band12); }
-void formMainWindow::bb10_Pressed(platform::BevelButton *) { sendBand(this, Band10); }
-void formMainWindow::bb6_Pressed(platform::BevelButton *) { sendBand(this, Band6); }
-void formMainWindow::bb60_Pressed(platform::BevelButton *) { sendBand(this, Band60); }
-void formMainWindow::bb80_Pressed(platform::BevelButton *) { sendBand(this, Band80); }
+void formMainWindow::bb40_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb40")); }
+void formMainWindow::bb30_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb30")); }
+void formMainWindow::bb20_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb20")); }
+void formMainWindow::bb17_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb17")); }
+void formMainWindow::bb15_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb15")); }
+void formMainWindow::bb12_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb12")); }
+void formMainWindow::bb10_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb10")); }
+void formMainWindow::bb6_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb6")); }
+void formMainWindow::bb60_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb60")); }
+void formMainWindow::bb80_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb80")); }
 
 // Steps start from what the controller last reported, so quick presses do not add up
 // before the antenna has moved.

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <array>
-
+#include "main_window/Bands.h"
 #include "main_window/Colours.h"
 #include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
@@ -25,25 +24,6 @@ QPixmap barPicture(const QSize &size, quint32 colour)
     painter.fillRect(QRect(0, 3, size.width() - 4, size.height() - 5), platform::rgb(colour));
     return picture;
 }
-
-struct BandRange
-{
-    platform::BevelButton *(formMainWindow::*button)() const;
-    qint64 lowKHz;   // inclusive
-    qint64 highKHz;  // inclusive
-};
-
-// 80 m and 60 m have no range: their buttons are never lit.
-constexpr std::array<BandRange, 8> BandRanges{{
-    {&formMainWindow::bb40, 7000, 7350},
-    {&formMainWindow::bb30, 10100, 10150},
-    {&formMainWindow::bb20, 14000, 14350},
-    {&formMainWindow::bb17, 18000, 18150},
-    {&formMainWindow::bb15, 21000, 21350},
-    {&formMainWindow::bb12, 24800, 25000},
-    {&formMainWindow::bb10, 28000, 29700},
-    {&formMainWindow::bb6, 50000, 60000},
-}};
 
 } // namespace
 
@@ -99,9 +79,9 @@ void formMainWindow::UpdateColors()
 
     bbAuto()->setPicture(TrackFlag == 1 ? wideLit : wideUnlit);
 
-    for (const BandRange &range : BandRanges) {
-        if (Frequency >= range.lowKHz && Frequency <= range.highKHz) {
-            (this->*range.button)()->setPicture(narrowLit);
+    for (const BandButton &band : BandButtons) {
+        if (band.lights(Frequency)) {
+            m_controls.get<platform::BevelButton>(QString::fromLatin1(band.name))->setPicture(narrowLit);
             break;
         }
     }
