@@ -5,11 +5,10 @@
 #include <QStyledItemDelegate>
 
 #include <array>
-#include <cmath>
 #include <stdexcept>
 
+#include "main_window/Frequency.h"
 #include "platform/Messages.h"
-#include "platform/Numbers.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
@@ -141,8 +140,7 @@ void formBandSettings::Event_Opening()
 
 void formBandSettings::AddBand(const QString &label, qint64 kHz)
 {
-    const QString mhz = platform::Format(static_cast<double>(kHz) / 1000.0, QStringLiteral("0.000"));
-    auto *item = new QTreeWidgetItem(QStringList{label, mhz});
+    auto *item = new QTreeWidgetItem(QStringList{label, frequency::bandText(kHz)});
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
     BandList()->addTopLevelItem(item);
 }
@@ -152,14 +150,10 @@ qint64 formBandSettings::FrequencyAt(qint64 row) const
     QTreeWidget *list = BandList();
     if (row < 0 || row >= list->topLevelItemCount())
         throw std::invalid_argument("");
-    const std::optional<double> mhz = platform::toDouble(list->topLevelItem(int(row))->text(FrequencyColumn));
-    if (!mhz)
+    const std::optional<qint64> kHz = frequency::bandKHz(list->topLevelItem(int(row))->text(FrequencyColumn));
+    if (!kHz)
         throw std::invalid_argument("");
-    // Checked as a double first: infinity, NaN and huge values never reach the integer.
-    const double kHz = std::round(*mhz * 1000.0);
-    if (!std::isfinite(kHz) || kHz < 1.0 || kHz > 60000.0)
-        throw std::invalid_argument("");
-    return static_cast<qint64>(kHz);
+    return *kHz;
 }
 
 void formBandSettings::commitOpenEdit()

@@ -1,13 +1,12 @@
 #include "main_window/formMainWindow.h"
 
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <optional>
 
+#include "main_window/Bands.h"
+#include "main_window/Frequency.h"
 #include "main_window/Protocol.h"
 #include "platform/Messages.h"
-#include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
 namespace formMainWindow {
@@ -17,39 +16,10 @@ namespace {
 constexpr qint64 CoarseStepKHz = 50;
 constexpr qint64 FineStepKHz = 5;
 
-// Index into PrefKeys::Bands, which lists the bands from 80 m down to 6 m.
-enum Band { Band80, Band60, Band40, Band30, Band20, Band17, Band15, Band12, Band10, Band6 };
-
-// MHz as the operator types it: a point or a comma before the decimals, blanks around it
-// ignored. None for anything else, so that a slip of the keyboard never moves the antenna.
-std::optional<double> typedMHz(const QString &text)
-{
-    QString number = text.trimmed();
-    number.replace(u',', u'.');
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// Truncated toward zero, never rounded: "1.005" is 1004 kHz, the double product falling just
-// short. A product beyond any integer goes on as one that the frame refuses all the same.
-qint64 kHzFromMHz(double mHz)
-{
-    const double kHz = mHz * 1000;
-    constexpr double Limit = 9.0e18;
-    if (kHz >= Limit)
-        return std::numeric_limits<qint64>::max();
-    if (kHz <= -Limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(kHz);
-}
-
 // The key is read at every press: band settings saved a moment ago apply at once.
-void sendBand(Window *window, Band band)
+void sendBand(Window *window, const BandButton &band)
 {
-    const auto value = prefs()[PrefKeys::Bands[band].key];
+    const auto value = prefs()[band.key];
     if (value.isNothing()) {
         platform::beep();
         return;
@@ -73,16 +43,16 @@ void withStatusTimerOff(Window *window, const std::function<void()> &send)
 
 } // namespace
 
-void formMainWindow::bb40_Pressed(platform::BevelButton *) { sendBand(this, Band40); }
-void formMainWindow::bb30_Pressed(platform::BevelButton *) { sendBand(this, Band30); }
-void formMainWindow::bb20_Pressed(platform::BevelButton *) { sendBand(this, Band20); }
-void formMainWindow::bb17_Pressed(platform::BevelButton *) { sendBand(this, Band17); }
-void formMainWindow::bb15_Pressed(platform::BevelButton *) { sendBand(this, Band15); }
-void formMainWindow::bb12_Pressed(platform::BevelButton *) { sendBand(this, Band12); }
-void formMainWindow::bb10_Pressed(platform::BevelButton *) { sendBand(this, Band10); }
-void formMainWindow::bb6_Pressed(platform::BevelButton *) { sendBand(this, Band6); }
-void formMainWindow::bb60_Pressed(platform::BevelButton *) { sendBand(this, Band60); }
-void formMainWindow::bb80_Pressed(platform::BevelButton *) { sendBand(this, Band80); }
+void formMainWindow::bb40_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb40")); }
+void formMainWindow::bb30_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb30")); }
+void formMainWindow::bb20_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb20")); }
+void formMainWindow::bb17_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb17")); }
+void formMainWindow::bb15_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb15")); }
+void formMainWindow::bb12_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb12")); }
+void formMainWindow::bb10_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb10")); }
+void formMainWindow::bb6_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb6")); }
+void formMainWindow::bb60_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb60")); }
+void formMainWindow::bb80_Pressed(platform::BevelButton *) { sendBand(this, bandButton("bb80")); }
 
 // Steps start from what the controller last reported, so quick presses do not add up
 // before the antenna has moved.
@@ -121,12 +91,12 @@ void formMainWindow::bbHome_Pressed(platform::BevelButton *)
 
 void formMainWindow::bbGo_Pressed(platform::BevelButton *)
 {
-    const std::optional<double> mHz = typedMHz(NewFreqText()->text());
-    if (!mHz) {
+    const std::optional<qint64> kHz = frequency::typedKHz(NewFreqText()->text());
+    if (!kHz) {
         platform::beep();
         return;
     }
-    SetFrequency(kHzFromMHz(*mHz));
+    SetFrequency(*kHz);
 }
 
 } // namespace formMainWindow

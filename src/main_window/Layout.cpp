@@ -1,4 +1,5 @@
 #include "main_window/formMainWindow.h"
+#include "main_window/Layout.h"
 
 #include <QLayout>
 #include <QPalette>
@@ -39,7 +40,7 @@ using W = Window;
 constexpr Kind Bevel = Kind::BevelButton;
 
 // In creation order.
-const std::array<ControlRow, 30> kControls{{
+constexpr std::array<ControlRow, 30> kControls{{
     {"GroupBox1", Kind::GroupBox, false, 8, 61, 194, 86, 0, "Bands", 0, 0, nullptr},
     {"bb40", Bevel, true, 89, 87, 31, 22, 0, "40", 0x000000, 0x000000, &W::bb40_Pressed},
     {"bb30", Bevel, true, 124, 87, 31, 22, 1, "30", 0x000000, 0x000000, &W::bb30_Pressed},
@@ -176,6 +177,15 @@ void applySettings(QWidget *control, const ControlRow &row, const QPoint &parent
 }
 
 } // namespace
+
+QRect layoutRect(QStringView name)
+{
+    for (const ControlRow &row : kControls) {
+        if (QLatin1StringView(row.name) == name)
+            return QRect(row.left, row.top, row.width, row.height);
+    }
+    return {};
+}
 
 void formMainWindow::Layout()
 {

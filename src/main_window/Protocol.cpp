@@ -8,11 +8,29 @@ namespace {
 
 constexpr char FrameEnd = '\r';
 
-// Frames are put together as hex text and decoded in one go, as the controller's
-// documentation writes them.
-QByteArray frame(const QString &hexText)
+// Every command frame is 40 41, byte 3, the frequency field, 00, the direction byte, the
+// command byte, 00, 0D. The frames differ in three parts only: this table.
+struct CommandFrame
 {
-    return QByteArray::fromHex(hexText.toLatin1());
+    const char *byte3;
+    Mapping mapping;  // of the direction byte
+    const char *command;
+};
+
+constexpr CommandFrame SetFrequency{"00", Mapping::Full, "31"};
+constexpr CommandFrame SetDirection{"00", Mapping::Full, "00"};
+constexpr CommandFrame AutoWhileTracking{"00", Mapping::Short, "55"};
+constexpr CommandFrame AutoWhileNotTracking{"00", Mapping::Short, "52"};
+constexpr CommandFrame Calibrate{"40", Mapping::Short, "56"};
+constexpr CommandFrame Home{"40", Mapping::Short, "53"};
+
+// Put together as hex text, because the frequency field is itself hex text (the last six
+// digits of a 32-bit rendering), and decoded to bytes in one go.
+QByteArray build(const CommandFrame &frame, qint64 frequencyKHz, const QString &direction)
+{
+    const QString hex = "4041" + QString::fromLatin1(frame.byte3) + frequencyField(frequencyKHz) + "00"
+                        + directionByte(direction, frame.mapping) + frame.command + "000D";
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
 QString byteAt(const QString &hexReply, int byteNumber, int count = 1)
@@ -62,42 +80,25 @@ QString directionByte(const QString &direction, Mapping mapping)
     return QStringLiteral("00");
 }
 
-QByteArray setFrequencyFrame(qint64 kHz, const QString &direction)
-{
-    return frame("404100" + frequencyField(kHz) + "00" + directionByte(direction, Mapping::Full)
-                 + "31000D");
-}
+QByteArray setFrequencyFrame(qint64 kHz, const QString &direction) { return build(SetFrequency, kHz, direction); }
 
 QByteArray setDirectionFrame(qint64 frequencyKHz, const QString &direction)
 {
-    return frame("404100" + frequencyField(frequencyKHz) + "00"
-                 + directionByte(direction, Mapping::Full) + "00000D");
+    return build(SetDirection, frequencyKHz, direction);
 }
 
 std::optional<QByteArray> autoFrame(qint64 frequencyKHz, const QString &direction, qint64 trackFlag)
 {
-    QString command;
     if (trackFlag == 1)
-        command = QStringLiteral("55");
-    else if (trackFlag == 0)
-        command = QStringLiteral("52");
-    else
-        return std::nullopt;
-    return frame("404100" + frequencyField(frequencyKHz) + "00"
-                 + directionByte(direction, Mapping::Short) + command + "000D");
+        return build(AutoWhileTracking, frequencyKHz, direction);
+    if (trackFlag == 0)
+        return build(AutoWhileNotTracking, frequencyKHz, direction);
+    return std::nullopt;
 }
 
-QByteArray calibrateFrame(qint64 frequencyKHz, const QString &direction)
-{
-    return frame("404140" + frequencyField(frequencyKHz) + "00"
-                 + directionByte(direction, Mapping::Short) + "56000d");
-}
+QByteArray calibrateFrame(qint64 frequencyKHz, const QString &direction) { return build(Calibrate, frequencyKHz, direction); }
 
-QByteArray homeFrame(qint64 frequencyKHz, const QString &direction)
-{
-    return frame("404140" + frequencyField(frequencyKHz) + "00"
-                 + directionByte(direction, Mapping::Short) + "53000d");
-}
+QByteArray homeFrame(qint64 frequencyKHz, const QString &direction) { return build(Home, frequencyKHz, direction); }
 
 QByteArray statusPoll() { return QByteArray::fromHex("3F410D"); }
 

@@ -42,8 +42,7 @@ struct StatusReply
 // One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
 StatusReply decodeReply(const QString &hexReply);
 
-// Receive framing over a byte buffer that its owner keeps (the window's Antennabuffer):
-// bytes in, complete frames out. A status reply is 11 bytes ending in 0D, and its data
+// Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D, and its data
 // bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes from its
 // start when the 11th of them is 0D, and otherwise everything up to its first 0D: a reply
 // comes out whole whatever its bytes hold, and bytes that do not look like one are cut
@@ -56,15 +55,15 @@ public:
     static constexpr qsizetype MaxPending = 4096;
     static constexpr qsizetype MaxHeld = 64 * 1024;
 
-    explicit ReplyBuffer(QByteArray &bytes) : m_bytes(bytes) {}
-
     void append(const QByteArray &bytes);
     // Every complete frame held, oldest first, 0D included; bytes after the last 0D stay.
     QList<QByteArray> takeFrames();
+    // What is held, oldest first: bytes not yet taken as frames.
     const QByteArray &pending() const { return m_bytes; }
+    void clear() { m_bytes.clear(); }
 
 private:
-    QByteArray &m_bytes;
+    QByteArray m_bytes;
 };
 
 } // namespace protocol

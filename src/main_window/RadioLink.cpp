@@ -16,9 +16,7 @@ void formMainWindow::radioReconnectStep()
 
     // A young attempt to this same address is left to run; one a whole tick old, or to an
     // address changed since, starts afresh.
-    const bool attempting = radio->state() == QAbstractSocket::HostLookupState
-                            || radio->state() == QAbstractSocket::ConnectingState;
-    if (attempting && radio->peerName() == address && !outlivedATick(m_radioConnectAt))
+    if (isConnecting(radio) && radio->peerName() == address && !outlivedATick(m_radioConnectAt))
         return;
     if (radio->state() != QAbstractSocket::UnconnectedState)
         radio->abort();
@@ -37,6 +35,8 @@ void formMainWindow::Radio_Connected(QTcpSocket *socket)
     socket->write(line);
 }
 
+// The antenna follows RadioFreq at the controller's next reply: ProcessResponseAntenna
+// (Display.cpp), by frequency::followsRadio.
 void formMainWindow::Radio_DataAvailable(QTcpSocket *socket)
 {
     if (const auto kHz = m_radioStatus.read(socket->readAll()))

@@ -1,5 +1,7 @@
 #include "main_window/RadioStatus.h"
 
+#include "main_window/Frequency.h"
+
 namespace radiostatus {
 
 namespace {
@@ -12,8 +14,6 @@ bool endsValue(char c)
     // followed by the line end instead.
     return c == ' ' || c == '\r' || c == '\n';
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -55,33 +55,6 @@ qsizetype cutKeyLength(QByteArrayView text)
     return 0;
 }
 
-// MHz text to kHz, done on the decimal digits: through a double, 2.002 MHz would come
-// out as 2001 kHz.
-std::optional<qint64> mhzTextToKHz(QByteArrayView text)
-{
-    qint64 whole = 0;
-    qsizetype i = 0;
-    int wholeDigits = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++wholeDigits) {
-        if (wholeDigits == 9)
-            return std::nullopt;  // no radio tunes a million MHz; refuse rather than wrap
-        whole = whole * 10 + (text[i] - '0');
-    }
-    qint64 thousandths = 0;
-    int fractionDigits = 0;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigit(text[i]); ++i, ++fractionDigits) {
-            if (fractionDigits < 3)
-                thousandths = thousandths * 10 + (text[i] - '0');
-        }
-    }
-    if (i != text.size() || wholeDigits + fractionDigits == 0)
-        return std::nullopt;
-    for (int pad = fractionDigits; pad < 3; ++pad)
-        thousandths *= 10;
-    return whole * 1000 + thousandths;
-}
-
 } // namespace
 
 std::optional<qint64> FrequencyReader::read(QByteArrayView bytes)
@@ -116,7 +89,7 @@ std::optional<qint64> FrequencyReader::read(QByteArrayView bytes)
         // Only the first value closed by this read counts. The ones after it are used up
         // with it, so that none of them is taken later over a newer value.
         if (!judged) {
-            kHz = mhzTextToKHz(text.sliced(valueAt, end - valueAt));
+            kHz = frequency::radioKHz(text.sliced(valueAt, end - valueAt));
             judged = true;
         }
         from = end;

@@ -17,9 +17,9 @@ public:
     // The most carried over; an unfinished value longer than this is noise, dropped whole.
     static constexpr qsizetype MaxCarried = 64 * 1024;
 
-    // The first "RF_frequency=" (any letter case) whose value this read closes, in kHz: the
-    // MHz value times 1000, truncated toward zero. None when no value closes here or the
-    // first one is no plain number; later values closed by the same read are passed over.
+    // The first "RF_frequency=" (any letter case) whose value this read closes, in kHz as
+    // frequency::radioKHz reads it. None when no value closes here or the first one is no
+    // plain number; later values closed by the same read are passed over.
     std::optional<qint64> read(QByteArrayView bytes);
     // A new connection starts with nothing carried.
     void clear() { m_carried.clear(); }

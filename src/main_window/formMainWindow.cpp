@@ -124,17 +124,15 @@ void formMainWindow::AddMenuHandlers(QObject *target)
 void formMainWindow::Event_Closing()
 {
     // Only the radio link ends with the window; the controller link and the status timer
-    // are left as they are. The radio socket may not have been made yet.
-    auto *radio = qobject_cast<_wrapper_Radio *>(control(QStringLiteral("Radio")));
-    if (radio && radio->state() == QAbstractSocket::ConnectedState)
+    // are left as they are.
+    auto *radio = Radio();
+    if (radio->state() == QAbstractSocket::ConnectedState)
         radio->disconnectFromHost();
 }
 
 void formMainWindow::Event_Opening()
 {
-    // Far in the past, so that the link lamp shows the link as stale until the controller
-    // first answers.
-    tsAntennaLast = QDateTime(QDate(1970, 1, 1), QTime(1, 1, 1));
+    tsAntennaLast = openingStamp();
     StartUP();
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "main_window/Components.h"
+#include "main_window/Protocol.h"
 #include "main_window/RadioStatus.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
@@ -164,7 +165,7 @@ public:
     qint64 RadioFreq = 0;
     qint64 Frequency = 0;
     QString NewDir;
-    QByteArray Antennabuffer;  // one received byte per element, oldest first
+    protocol::ReplyBuffer Antennabuffer;  // the controller's bytes until they make a frame
     qint64 TrackFlag = -1;
     QDateTime tsAntennaLast;   // null until the window opens
 
@@ -176,9 +177,16 @@ protected:
 private:
     void addControl(const QString &name, QObject *control) { m_controls.add(name, control); }
     QAction *menuItem(const QString &name) const;
+
+    static QDateTime openingStamp();
+    static bool isConnecting(const QAbstractSocket *socket);
+    void startTcp(const QString &address);
+    void startSerial(const QString &deviceName);
+    QIODevice *openLink() const;
+    void connectAntenna();
+    void receive(QIODevice *link);
     void sendFrame(const QByteArray &frame);
     void radioReconnectStep();
-    void connectAntenna();
     bool outlivedATick(qint64 connectStartedAt) const;
 
     platform::ControlRegistry m_controls;

@@ -189,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     window->TrackFlag = -1;
     window->RadioFreq = data[4] ? 14180 + data[4] % 41 : 0;
 
-    QByteArray held;
-    protocol::ReplyBuffer buffer(held);
+    protocol::ReplyBuffer buffer;
+    const QByteArray &held = buffer.pending();
     QByteArray unframed;  // what the rule has yet to frame
     QList<QByteArray> frames;
     QString direction;
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(taken == byRule, "the frames are not those the rule makes of the pieces");
         if (decoded) {
             window->myProcessingMethodAntenna();
-            require(window->Antennabuffer == held, "the window's buffer differs from the framing's");
+            require(window->Antennabuffer.pending() == held, "the window's buffer differs from the framing's");
         }
 
         for (const QByteArray &frame : taken) {
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         buffer.append(chunk);
         unframed.append(chunk);
         if (decoded)
-            protocol::ReplyBuffer(window->Antennabuffer).append(chunk);
+            window->Antennabuffer.append(chunk);
 
         const qsizetype pending = held.size() - (held.lastIndexOf(FrameEnd) + 1);
         require(pending <= protocol::ReplyBuffer::MaxPending, "bytes without a carriage return grew past the bound");

@@ -32,7 +32,7 @@ QVariantMap stateOf(const Window *w)
         {QStringLiteral("RadioFreq"), w->RadioFreq},
         {QStringLiteral("Frequency"), w->Frequency},
         {QStringLiteral("NewDir"), w->NewDir},
-        {QStringLiteral("Antennabuffer"), w->Antennabuffer},
+        {QStringLiteral("Antennabuffer"), w->Antennabuffer.pending()},
         {QStringLiteral("TrackFlag"), w->TrackFlag},
         {QStringLiteral("tsAntennaLast"), w->tsAntennaLast},
     };

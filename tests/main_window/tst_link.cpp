@@ -182,10 +182,10 @@ void tst_Link::burstsAreDecodedOnceEachReply()
         // Connected after the window's own handler, so it sees the buffer that read left.
         connect(w->AntennaSocket1(), &QTcpSocket::readyRead, &watch, [&] {
             arrived += chunks.value(reads++);
-            oneByOne = oneByOne && w->Antennabuffer == arrived;
+            oneByOne = oneByOne && w->Antennabuffer.pending() == arrived;
         });
         m_controller->sendChunks(chunks, 3);
-        runUntil([&] { return !oneByOne || (reads == chunks.size() && w->Antennabuffer.isEmpty()); });
+        runUntil([&] { return !oneByOne || (reads == chunks.size() && w->Antennabuffer.pending().isEmpty()); });
         if (!oneByOne)
             continue;
 
@@ -240,15 +240,15 @@ void tst_Link::bytesWithoutCarriageReturnWait()
     QVERIFY(w);
     const QDateTime opened = w->tsAntennaLast;
     m_controller->send(hex("3F410015AAE00084"));
-    QTRY_COMPARE(w->Antennabuffer.size(), qsizetype(8));
+    QTRY_COMPARE(w->Antennabuffer.pending().size(), qsizetype(8));
     QVERIFY(w->tsAntennaLast > opened);
     QTest::qWait(30);  // several assembly delays: still nothing to decode
     QCOMPARE(w->Frequency, qint64(0));
-    QCOMPARE(w->Antennabuffer.size(), qsizetype(8));
+    QCOMPARE(w->Antennabuffer.pending().size(), qsizetype(8));
 
     m_controller->send(hex("0D"));
     QTRY_COMPARE(w->Frequency, qint64(14200));
-    QVERIFY(w->Antennabuffer.isEmpty());
+    QVERIFY(w->Antennabuffer.pending().isEmpty());
 }
 
 void tst_Link::reconnectsWhenTheControllerComesBack()

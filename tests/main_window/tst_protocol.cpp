@@ -269,8 +269,7 @@ void tst_Protocol::framing()
     QFETCH(QList<QByteArray>, frames);
     QFETCH(QByteArray, left);
 
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
     buffer.append(received);
     QCOMPARE(buffer.takeFrames(), frames);
     QCOMPARE(buffer.pending(), left);
@@ -318,8 +317,8 @@ void tst_Protocol::replyWithCarriageReturnsInside()
     QFETCH(QString, direction);
     QFETCH(qint64, trackFlag);
 
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
+    const QByteArray &held = buffer.pending();
     buffer.append(reply + reply);
     QCOMPARE(buffer.takeFrames(), (QList<QByteArray>{reply, reply}));
 
@@ -356,8 +355,7 @@ void tst_Protocol::everyFrequencyComesOutWhole()
         {0x00, 0xA0, false, "?", 0},
     };
 
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
     int withCarriageReturn = 0;
     for (qint64 kHz = 0; kHz <= 167772; ++kHz) {
         const State &state = states[kHz % std::size(states)];
@@ -382,8 +380,7 @@ void tst_Protocol::everyFrequencyComesOutWhole()
 
 void tst_Protocol::framingAcrossChunks()
 {
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
     buffer.append(QByteArray::fromHex("3F4100 15"));
     QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
     buffer.append(QByteArray::fromHex("AAE0 00 84 0D 3F"));
@@ -393,8 +390,8 @@ void tst_Protocol::framingAcrossChunks()
 
 void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
 {
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
+    const QByteArray &held = buffer.pending();
     QByteArray noise;
     for (int i = 0; i < 5000; ++i)
         noise.append(char('A' + i % 26));
@@ -412,8 +409,8 @@ void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
 
 void tst_Protocol::boundKeepsCompleteFrames()
 {
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
+    const QByteArray &held = buffer.pending();
     const QByteArray reply = QByteArray::fromHex("3F410015AAE000840D");
     buffer.append(reply);
     buffer.append(QByteArray(5000, 'x'));
@@ -426,8 +423,8 @@ void tst_Protocol::heldFramesAreBoundedWhole()
 {
     // A peer that never pauses long enough for assembly: only whole frames are dropped,
     // oldest first, so no reply is ever decoded from a cut-off front.
-    QByteArray held;
-    ReplyBuffer buffer(held);
+    ReplyBuffer buffer;
+    const QByteArray &held = buffer.pending();
     const int count = 20000;
     for (int i = 0; i < count; ++i)
         buffer.append(QByteArray::number(i).rightJustified(5, '0') + '\r');

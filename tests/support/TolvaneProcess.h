@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "main_window/Layout.h"
+
 // The real tolvane executable, started as a user would start it: in a home of its own,
 // on the X display, driven with xdotool and looked at through screenshots.
 class TolvaneProcess
@@ -84,22 +86,22 @@ private:
 
 // Where the panel's controls stand in the control area, as the window's layout puts them.
 namespace Panel {
-inline constexpr QRect bb80{18, 87, 31, 22};
-inline constexpr QRect bb40{89, 87, 31, 22};
-inline constexpr QRect bb20{159, 87, 31, 22};
-inline constexpr QRect bb15{54, 115, 31, 22};
-inline constexpr QRect bbUpCourse{295, 24, 31, 22};
-inline constexpr QRect bbNormal{266, 82, 60, 22};
-inline constexpr QRect bb180{266, 108, 60, 22};
-inline constexpr QRect bbBiDir{266, 134, 60, 22};
-inline constexpr QRect bbAuto{8, 154, 60, 22};
-inline constexpr QRect bbGo{109, 37, 31, 22};
+inline const QRect bb80 = formMainWindow::layoutRect(u"bb80");
+inline const QRect bb40 = formMainWindow::layoutRect(u"bb40");
+inline const QRect bb20 = formMainWindow::layoutRect(u"bb20");
+inline const QRect bb15 = formMainWindow::layoutRect(u"bb15");
+inline const QRect bbUpCourse = formMainWindow::layoutRect(u"bbUpCourse");
+inline const QRect bbNormal = formMainWindow::layoutRect(u"bbNormal");
+inline const QRect bb180 = formMainWindow::layoutRect(u"bb180");
+inline const QRect bbBiDir = formMainWindow::layoutRect(u"bbBiDir");
+inline const QRect bbAuto = formMainWindow::layoutRect(u"bbAuto");
+inline const QRect bbGo = formMainWindow::layoutRect(u"bbGo");
 // A point on a button's bar, clear of its caption and of the focus frame.
 constexpr QPoint onBar(const QRect &button) { return button.topLeft() + QPoint(4, 8); }
-// The middle of the link lamp.
-inline constexpr QPoint AntennaStatus{317, 13};
-// The middle of the tuning lamp.
-inline constexpr QPoint oTuning{226, 114};
+// The middle of a lamp.
+constexpr QPoint middle(const QRect &lamp) { return lamp.topLeft() + QPoint(lamp.width() / 2, lamp.height() / 2); }
+inline const QPoint AntennaStatus = middle(formMainWindow::layoutRect(u"AntennaStatus"));
+inline const QPoint oTuning = middle(formMainWindow::layoutRect(u"oTuning"));
 } // namespace Panel
 
 // The preferences of a station whose controller answers on 127.0.0.1 at the given port,
