@@ -191,10 +191,9 @@ void formSettings::CreateControls0()
     }
 
     {
-        auto *timer = new _wrapper_DeviceListUpdator(this);
-        timer->SetWindow(this);
-        addControl(QStringLiteral("DeviceListUpdator"), timer);
-        timer = DeviceListUpdator();
+        addControl(QStringLiteral("DeviceListUpdator"),
+                   platform::bind(this, new _wrapper_DeviceListUpdator(this), m_controls.all().size()));
+        auto *timer = DeviceListUpdator();
         timer->setSingleShot(false);
         timer->setInterval(500);
         connect(timer, &QTimer::timeout, this, [this] { DeviceListUpdator_Action(DeviceListUpdator()); });

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "main_window/Components.h"
+#include "platform/Components.h"
 #include "platform/Controls.h"
 #include "platform/Windows.h"
 
 namespace formSettings {
 
-class _wrapper_DeviceListUpdator : public WindowComponent<QTimer>
+class _wrapper_DeviceListUpdator : public platform::WindowComponent<QTimer>
 {
     Q_OBJECT
 public:

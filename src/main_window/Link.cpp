@@ -48,13 +48,7 @@ void writePoll(QIODevice *link)
         link->write(&byte, 1);
 }
 
-template<class Component>
-Component *bind(QWidget *window, Component *component, qint64 index)
-{
-    component->SetWindow(window);
-    component->SetIndex(index);
-    return component;
-}
+using platform::bind;
 
 } // namespace
 
