@@ -1,6 +1,5 @@
 #include "dialogs/formSettings.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 
 #include <limits>
@@ -61,7 +60,7 @@ QString textOf(QLatin1StringView key) { return prefs()[QString(key)].text(); }
 
 } // namespace
 
-formSettings::formSettings() : QDialog(nullptr)
+formSettings::formSettings() : platform::DialogWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -332,13 +331,6 @@ void formSettings::DeviceListUpdator_Action(QTimer *)
         DevicesPopupMenu()->setCurrentIndex(DevicesPopupMenu()->count() - 1);
 }
 
-void formSettings::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        platform::windowClosed(this);
-}
-
 void formSettings::keyPressEvent(QKeyEvent *event)
 {
     // Neither button is the default or the cancel button: Return and Escape do nothing here.
@@ -349,7 +341,7 @@ void formSettings::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        DialogWindow::keyPressEvent(event);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Windows.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -113,6 +114,19 @@ void windowClosed(QWidget *window)
         if (entry.window == window)
             entry.closed = true;
     }
+}
+
+void DialogWindow::done(int result)
+{
+    windowClosed(this);
+    QDialog::done(result);
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        windowClosed(this);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -55,6 +56,22 @@ QString controlKind(const QObject *control);
 QWidget *openWindow(const QString &qualifiedName);
 void registerWindow(const QString &qualifiedName, QWidget *window);
 void windowClosed(QWidget *window);
+
+// The base of the program's dialogs, which reports the dialog's closing whichever way it
+// closes. Qt closes a shown dialog through done() and keeps the close event from it, while
+// a dialog closed before it was ever shown gets the close event alone.
+class DialogWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
 
 // Shared by every window accessor: the open instance, or a new one.
 template<class W>
