@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "platform/Controls.h"
 
 namespace platform {
@@ -77,6 +79,47 @@ QString controlKind(const QObject *control)
     if (qobject_cast<const QTimer *>(control))
         return QStringLiteral("Timer");
     return QString::fromLatin1(control->metaObject()->className());
+}
+
+namespace {
+
+bool takesTab(const QWidget *widget)
+{
+    return widget->focusPolicy() & Qt::TabFocus;
+}
+
+void appendTabChain(QList<QWidget *> &chain, QWidget *container, const QList<TabStop> &stops)
+{
+    QList<TabStop> inside;
+    for (const TabStop &stop : stops) {
+        if (stop.container == container)
+            inside.append(stop);
+    }
+    std::stable_sort(inside.begin(), inside.end(), [](const TabStop &a, const TabStop &b) { return a.index < b.index; });
+    for (const TabStop &stop : std::as_const(inside)) {
+        const bool isContainer = std::any_of(stops.begin(), stops.end(),
+                                             [&stop](const TabStop &other) { return other.container == stop.control; });
+        if (isContainer) {
+            appendTabChain(chain, stop.control, stops);
+        } else if (takesTab(stop.control)) {
+            chain.append(stop.control);
+        } else {
+            for (QWidget *part : stop.control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (takesTab(part))
+                    chain.append(part);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void setTabOrder(QWidget *window, const QList<TabStop> &stops)
+{
+    QList<QWidget *> chain;
+    appendTabChain(chain, window, stops);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 namespace {

@@ -51,6 +51,19 @@ private:
 
 QString controlKind(const QObject *control);
 
+// A control's place in the tab order: its index among the controls of its container.
+struct TabStop
+{
+    QWidget *control;
+    QWidget *container;
+    int index;
+};
+
+// Chains keyboard focus through a window's controls by their tab indices. A container's
+// controls take its place in the chain, and a control whose focus lies in widgets of its
+// own (a radio group's buttons) brings them in their order. What takes no focus is passed by.
+void setTabOrder(QWidget *window, const QList<TabStop> &stops);
+
 // The open instance of a window class, by qualified name. A window that has closed is
 // never returned, even before Qt has deleted it.
 QWidget *openWindow(const QString &qualifiedName);
