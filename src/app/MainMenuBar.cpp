@@ -66,7 +66,7 @@ void MainMenuBar::build(const QString &menuName, const QString &name, const QStr
 
     auto *action = new QAction();
     action->setObjectName(name);
-    // The caption "-" marks a separator; Qt would draw a separator's text as a section title.
+    // A separator gets no text: Qt would draw a separator's text as a section title.
     if (kind == Kind::Separator)
         action->setSeparator(true);
     else

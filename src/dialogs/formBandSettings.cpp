@@ -32,7 +32,7 @@ public:
 
 } // namespace
 
-formBandSettings::formBandSettings() : QDialog(nullptr)
+formBandSettings::formBandSettings() : platform::DialogWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -198,13 +198,6 @@ void formBandSettings::SaveButton_Pressed(QPushButton *)
 void formBandSettings::CancelButton_Pressed(QPushButton *)
 {
     reject();
-}
-
-void formBandSettings::done(int result)
-{
-    // Every way out (Save, Cancel, Escape, the close button) passes here.
-    platform::windowClosed(this);
-    QDialog::done(result);
 }
 
 class formBandSettings *formBandSettings()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,7 +15,7 @@ using Dialog = formBandSettings;
 
 // The ten band-button frequencies, shown and typed in MHz, stored in whole kHz. All its
 // state is the text of the list's cells until Save converts them.
-class formBandSettings : public QDialog
+class formBandSettings : public platform::DialogWindow
 {
     Q_OBJECT
 public:
@@ -43,9 +42,6 @@ public:
     QList<platform::ControlInfo> controlList() const { return m_controls.list(); }
 
     QPointer<formBandSettings> implicitInstance;
-
-public slots:
-    void done(int result) override;
 
 private:
     void addControl(const QString &name, QObject *control) { m_controls.add(name, control); }

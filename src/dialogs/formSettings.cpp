@@ -1,8 +1,8 @@
 #include "dialogs/formSettings.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <array>
 #include <limits>
 
 #include "main_window/formMainWindow.h"
@@ -23,9 +23,65 @@ const QStringList kBaudRows{
     QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("230400"),
 };
 
-// The box's own origin in the dialog: controls inside it are placed relative to it.
-constexpr int kBoxLeft = 20;
-constexpr int kBoxTop = 20;
+// The link types, at the index that AntennaComType stores.
+const QStringList kLinkTypes{QStringLiteral("Network"), QStringLiteral("Serial")};
+
+enum class Kind { GroupBox, RadioGroup, Label, TextField, ComboBox, PushButton, Timer };
+
+// One control as the dialog places it. Positions are dialog coordinates, also for the
+// controls that sit in the group box; the timer has none.
+struct ControlRow
+{
+    const char *name;
+    Kind kind;
+    bool inGroupBox;
+    int left, top, width, height;
+    const char *caption;
+    bool enabled;
+    int tabIndex;  // inside the group box or the dialog; none for the timer
+};
+
+constexpr int NoTab = -1;
+
+// In creation order.
+const std::array<ControlRow, 15> kControls{{
+    {"GroupBox1", Kind::GroupBox, false, 20, 20, 382, 192, "Connection Type", true, 1},
+    {"RadioGroup1", Kind::RadioGroup, true, 40, 46, 172, 23, "", true, 0},
+    {"lblIPorPort", Kind::Label, true, 40, 81, 75, 20, "IP Address", true, 1},
+    {"AntennaIP", Kind::TextField, true, 127, 81, 138, 22, "", true, 2},
+    {"Label1", Kind::Label, true, 40, 113, 75, 20, "Port", true, 3},
+    {"AntennaPort", Kind::TextField, true, 127, 113, 80, 22, "", true, 4},
+    {"Label2", Kind::Label, true, 40, 145, 75, 20, "Serial Port", true, 5},
+    {"DevicesPopupMenu", Kind::ComboBox, true, 127, 145, 255, 20, "", false, 6},
+    {"Label3", Kind::Label, true, 40, 177, 75, 20, "Baud Rate", true, 7},
+    {"cmbBaud", Kind::ComboBox, true, 127, 177, 138, 20, "", false, 8},
+    {"ButtonSave", Kind::PushButton, false, 115, 287, 80, 20, "Save", true, 2},
+    {"ButtonClose", Kind::PushButton, false, 207, 287, 80, 20, "Close", true, 3},
+    {"DeviceListUpdator", Kind::Timer, false, 0, 0, 0, 0, "", true, NoTab},
+    {"Label4", Kind::Label, false, 40, 231, 90, 20, "Radio Address", true, 4},
+    {"RadioIP", Kind::TextField, false, 142, 229, 204, 22, "", true, 5},
+}};
+
+QWidget *makeControl(Kind kind, QWidget *parent)
+{
+    switch (kind) {
+    case Kind::GroupBox:
+        return new QGroupBox(parent);
+    case Kind::RadioGroup:
+        return new platform::RadioGroup(kLinkTypes, parent);
+    case Kind::Label:
+        return new QLabel(parent);
+    case Kind::TextField:
+        return new QLineEdit(parent);
+    case Kind::ComboBox:
+        return new QComboBox(parent);
+    case Kind::PushButton:
+        return new QPushButton(parent);
+    case Kind::Timer:
+        break;
+    }
+    return nullptr;
+}
 
 // The colours hold while a control is usable; a disabled one keeps the style's greyed
 // look, so that a switched-off address field reads as switched off.
@@ -35,33 +91,59 @@ void setUsableColor(QPalette &palette, QPalette::ColorRole role, const QColor &c
     palette.setColor(QPalette::Inactive, role, color);
 }
 
-void setLabelColor(QLabel *label)
+// Colours go first, before the control's other settings.
+void setColours(QWidget *control, Kind kind)
 {
-    QPalette palette = label->palette();
-    setUsableColor(palette, QPalette::WindowText, platform::rgb(0x000000));
-    label->setPalette(palette);
+    QPalette palette = control->palette();
+    if (kind == Kind::Label) {
+        setUsableColor(palette, QPalette::WindowText, platform::rgb(0x000000));
+    } else if (kind == Kind::TextField) {
+        setUsableColor(palette, QPalette::Base, platform::rgb(0xFFFFFF));
+        setUsableColor(palette, QPalette::Text, platform::rgb(0x000000));
+    } else {
+        return;
+    }
+    control->setPalette(palette);
 }
 
-void setUpField(QLineEdit *field)
+void applySettings(QWidget *control, const ControlRow &row, const QPoint &parentOrigin)
 {
-    QPalette palette = field->palette();
-    setUsableColor(palette, QPalette::Base, platform::rgb(0xFFFFFF));
-    setUsableColor(palette, QPalette::Text, platform::rgb(0x000000));
-    field->setPalette(palette);
-    // QLineEdit would cut a pasted text at 32,767 characters; these fields take any length.
-    field->setMaxLength(std::numeric_limits<int>::max());
-}
-
-void placeInBox(QWidget *control, int left, int top, int width, int height)
-{
-    control->setGeometry(left - kBoxLeft, top - kBoxTop, width, height);
+    control->setGeometry(row.left - parentOrigin.x(), row.top - parentOrigin.y(), row.width, row.height);
+    control->setEnabled(row.enabled);
+    const QString caption = QString::fromLatin1(row.caption);
+    switch (row.kind) {
+    case Kind::GroupBox:
+        static_cast<QGroupBox *>(control)->setTitle(caption);
+        break;
+    case Kind::RadioGroup:
+        static_cast<platform::RadioGroup *>(control)->setSelectedIndex(0);
+        break;
+    case Kind::Label:
+        static_cast<QLabel *>(control)->setText(caption);
+        break;
+    case Kind::TextField:
+        // QLineEdit would cut a pasted text at 32,767 characters; these fields take any length.
+        static_cast<QLineEdit *>(control)->setMaxLength(std::numeric_limits<int>::max());
+        break;
+    case Kind::PushButton: {
+        auto *button = static_cast<QPushButton *>(control);
+        button->setText(caption);
+        // Return and Escape must not save or close behind the user's back.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        break;
+    }
+    case Kind::ComboBox:
+    case Kind::Timer:
+        break;
+    }
 }
 
 QString textOf(QLatin1StringView key) { return prefs()[QString(key)].text(); }
 
 } // namespace
 
-formSettings::formSettings() : QDialog(nullptr)
+formSettings::formSettings() : platform::DialogWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -90,141 +172,37 @@ void formSettings::CreateControls()
 
 void formSettings::CreateControls0()
 {
-    addControl(QStringLiteral("GroupBox1"), new QGroupBox(this));
-    {
-        QGroupBox *box = GroupBox1();
-        box->setGeometry(kBoxLeft, kBoxTop, 382, 192);
-        box->setTitle(QStringLiteral("Connection Type"));
-    }
+    QList<platform::TabStop> tabStops;
+    for (const ControlRow &row : kControls) {
+        const QString name = QString::fromLatin1(row.name);
+        if (row.kind == Kind::Timer) {
+            addControl(name, platform::bind(this, new _wrapper_DeviceListUpdator(this), m_controls.all().size()));
+            continue;
+        }
+        QWidget *parent = row.inGroupBox ? static_cast<QWidget *>(GroupBox1()) : this;
+        const QPoint origin = row.inGroupBox ? parent->pos() : QPoint(0, 0);
 
-    addControl(QStringLiteral("RadioGroup1"),
-               new platform::RadioGroup({QStringLiteral("Network"), QStringLiteral("Serial")}, GroupBox1()));
-    {
-        platform::RadioGroup *group = RadioGroup1();
-        placeInBox(group, 40, 46, 172, 23);
-        group->setSelectedIndex(0);
-        connect(group, &platform::RadioGroup::selectionChanged, this,
-                [this](int index) { RadioGroup1_SelectionChanged(RadioGroup1(), RadioGroup1()->choice(index)); });
+        addControl(name, makeControl(row.kind, parent));
+        auto *control = qobject_cast<QWidget *>(this->control(name));
+        setColours(control, row.kind);
+        applySettings(control, row, origin);
+        tabStops.append({control, parent, row.tabIndex});
     }
+    platform::setTabOrder(this, tabStops);
 
-    addControl(QStringLiteral("lblIPorPort"), new QLabel(GroupBox1()));
-    {
-        QLabel *label = lblIPorPort();
-        setLabelColor(label);
-        placeInBox(label, 40, 81, 75, 20);
-        label->setText(QStringLiteral("IP Address"));
-    }
+    cmbBaud()->addItems(kBaudRows);
+    cmbBaud()->setCurrentIndex(0);
 
-    addControl(QStringLiteral("AntennaIP"), new QLineEdit(GroupBox1()));
-    {
-        QLineEdit *field = AntennaIP();
-        setUpField(field);
-        placeInBox(field, 127, 81, 138, 22);
-    }
+    connect(RadioGroup1(), &platform::RadioGroup::selectionChanged, this,
+            [this](int index) { RadioGroup1_SelectionChanged(RadioGroup1(), RadioGroup1()->choice(index)); });
+    connect(ButtonSave(), &QPushButton::clicked, this, [this] { ButtonSave_Pressed(ButtonSave()); });
+    connect(ButtonClose(), &QPushButton::clicked, this, [this] { ButtonClose_Pressed(ButtonClose()); });
 
-    addControl(QStringLiteral("Label1"), new QLabel(GroupBox1()));
-    {
-        QLabel *label = Label1();
-        setLabelColor(label);
-        placeInBox(label, 40, 113, 75, 20);
-        label->setText(QStringLiteral("Port"));
-    }
-
-    addControl(QStringLiteral("AntennaPort"), new QLineEdit(GroupBox1()));
-    {
-        QLineEdit *field = AntennaPort();
-        setUpField(field);
-        placeInBox(field, 127, 113, 80, 22);
-    }
-
-    addControl(QStringLiteral("Label2"), new QLabel(GroupBox1()));
-    {
-        QLabel *label = Label2();
-        setLabelColor(label);
-        placeInBox(label, 40, 145, 75, 20);
-        label->setText(QStringLiteral("Serial Port"));
-    }
-
-    addControl(QStringLiteral("DevicesPopupMenu"), new QComboBox(GroupBox1()));
-    {
-        QComboBox *box = DevicesPopupMenu();
-        placeInBox(box, 127, 145, 255, 20);
-        box->setEnabled(false);
-    }
-
-    addControl(QStringLiteral("Label3"), new QLabel(GroupBox1()));
-    {
-        QLabel *label = Label3();
-        setLabelColor(label);
-        placeInBox(label, 40, 177, 75, 20);
-        label->setText(QStringLiteral("Baud Rate"));
-    }
-
-    addControl(QStringLiteral("cmbBaud"), new QComboBox(GroupBox1()));
-    {
-        QComboBox *box = cmbBaud();
-        placeInBox(box, 127, 177, 138, 20);
-        box->addItems(kBaudRows);
-        box->setCurrentIndex(0);
-        box->setEnabled(false);
-    }
-
-    addControl(QStringLiteral("ButtonSave"), new QPushButton(this));
-    {
-        QPushButton *button = ButtonSave();
-        button->setGeometry(115, 287, 80, 20);
-        button->setText(QStringLiteral("Save"));
-        // Return and Escape must not save or close behind the user's back.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        connect(button, &QPushButton::clicked, this, [this] { ButtonSave_Pressed(ButtonSave()); });
-    }
-
-    addControl(QStringLiteral("ButtonClose"), new QPushButton(this));
-    {
-        QPushButton *button = ButtonClose();
-        button->setGeometry(207, 287, 80, 20);
-        button->setText(QStringLiteral("Close"));
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        connect(button, &QPushButton::clicked, this, [this] { ButtonClose_Pressed(ButtonClose()); });
-    }
-
-    {
-        auto *timer = new _wrapper_DeviceListUpdator(this);
-        timer->SetWindow(this);
-        addControl(QStringLiteral("DeviceListUpdator"), timer);
-        timer = DeviceListUpdator();
-        timer->setSingleShot(false);
-        timer->setInterval(500);
-        connect(timer, &QTimer::timeout, this, [this] { DeviceListUpdator_Action(DeviceListUpdator()); });
-        timer->start();
-    }
-
-    addControl(QStringLiteral("Label4"), new QLabel(this));
-    {
-        QLabel *label = Label4();
-        setLabelColor(label);
-        label->setGeometry(40, 231, 90, 20);
-        label->setText(QStringLiteral("Radio Address"));
-    }
-
-    addControl(QStringLiteral("RadioIP"), new QLineEdit(this));
-    {
-        QLineEdit *field = RadioIP();
-        setUpField(field);
-        field->setGeometry(142, 229, 204, 22);
-    }
-
-    // Inside the box first, then Save, Close and the radio address, as the tab indices say.
-    QWidget::setTabOrder(RadioGroup1()->choice(0), RadioGroup1()->choice(1));
-    QWidget::setTabOrder(RadioGroup1()->choice(1), AntennaIP());
-    QWidget::setTabOrder(AntennaIP(), AntennaPort());
-    QWidget::setTabOrder(AntennaPort(), DevicesPopupMenu());
-    QWidget::setTabOrder(DevicesPopupMenu(), cmbBaud());
-    QWidget::setTabOrder(cmbBaud(), ButtonSave());
-    QWidget::setTabOrder(ButtonSave(), ButtonClose());
-    QWidget::setTabOrder(ButtonClose(), RadioIP());
+    _wrapper_DeviceListUpdator *timer = DeviceListUpdator();
+    timer->setSingleShot(false);
+    timer->setInterval(500);
+    connect(timer, &QTimer::timeout, this, [this] { DeviceListUpdator_Action(DeviceListUpdator()); });
+    timer->start();
 }
 
 QGroupBox *formSettings::GroupBox1() const { return m_controls.get<QGroupBox>(QStringLiteral("GroupBox1")); }
@@ -333,13 +311,6 @@ void formSettings::DeviceListUpdator_Action(QTimer *)
         DevicesPopupMenu()->setCurrentIndex(DevicesPopupMenu()->count() - 1);
 }
 
-void formSettings::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        platform::windowClosed(this);
-}
-
 void formSettings::keyPressEvent(QKeyEvent *event)
 {
     // Neither button is the default or the cancel button: Return and Escape do nothing here.
@@ -350,7 +321,7 @@ void formSettings::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        DialogWindow::keyPressEvent(event);
     }
 }
 

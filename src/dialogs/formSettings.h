@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,13 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "main_window/Components.h"
+#include "platform/Components.h"
 #include "platform/Controls.h"
 #include "platform/Windows.h"
 
 namespace formSettings {
 
-class _wrapper_DeviceListUpdator : public WindowComponent<QTimer>
+class _wrapper_DeviceListUpdator : public platform::WindowComponent<QTimer>
 {
     Q_OBJECT
 public:
@@ -27,7 +26,7 @@ using Dialog = formSettings;
 
 // How the program reaches the antenna controller and where the radio is. Its state lives
 // in its controls and in the preferences store, never in members of its own.
-class formSettings : public QDialog
+class formSettings : public platform::DialogWindow
 {
     Q_OBJECT
 public:
@@ -70,7 +69,6 @@ public:
     QPointer<formSettings> implicitInstance;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

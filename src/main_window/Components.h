@@ -1,33 +1,14 @@
 #pragma once
 
-#include <QPointer>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWidget>
 
-// Each non-visual component is a class made for its one place on its window. It adds
-// only the component's side of the attachment: a weak reference to the window and its
-// index there. Nothing in the program reads them back.
-template<class Base>
-class WindowComponent : public Base
-{
-public:
-    using Base::Base;
-
-    void SetWindow(QWidget *window) { ownerWindow = window; }
-    QWidget *Window() const { return ownerWindow; }
-    qint64 Index() const { return mIndex; }
-    void SetIndex(qint64 index) { mIndex = index; }
-
-private:
-    QPointer<QWidget> ownerWindow;
-    qint64 mIndex = -1;
-};
+#include "platform/Components.h"
 
 namespace formMainWindow {
 
-class _wrapper_AntennaSocket1 : public WindowComponent<QTcpSocket>
+class _wrapper_AntennaSocket1 : public platform::WindowComponent<QTcpSocket>
 {
     Q_OBJECT
 public:
@@ -39,14 +20,14 @@ public:
     quint16 Port = 0;
 };
 
-class _wrapper_AntennaStatusUpdated : public WindowComponent<QTimer>
+class _wrapper_AntennaStatusUpdated : public platform::WindowComponent<QTimer>
 {
     Q_OBJECT
 public:
     using WindowComponent::WindowComponent;
 };
 
-class _wrapper_AntennaSerial1 : public WindowComponent<QSerialPort>
+class _wrapper_AntennaSerial1 : public platform::WindowComponent<QSerialPort>
 {
     Q_OBJECT
 public:
@@ -56,7 +37,7 @@ public:
     QString DeviceName;
 };
 
-class _wrapper_Radio : public WindowComponent<QTcpSocket>
+class _wrapper_Radio : public platform::WindowComponent<QTcpSocket>
 {
     Q_OBJECT
 public:

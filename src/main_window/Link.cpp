@@ -11,13 +11,7 @@ namespace {
 
 constexpr int StatusPeriodMs = 1500;
 
-template<class Component>
-Component *bind(QWidget *window, Component *component, qint64 index)
-{
-    component->SetWindow(window);
-    component->SetIndex(index);
-    return component;
-}
+using platform::bind;
 
 } // namespace
 

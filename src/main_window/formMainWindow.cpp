@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 
 #include "app/MainMenuBar.h"
@@ -33,21 +31,6 @@ void centreOnMainScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
-}
-
-// Top-level menus are found by their own name or their menu's name, items by theirs.
-QAction *findMenuItem(const QList<QAction *> &actions, const QString &name)
-{
-    for (QAction *action : actions) {
-        auto *menu = action->menu<QMenu *>();
-        if (action->objectName() == name || (menu && menu->objectName() == name))
-            return action;
-        if (menu) {
-            if (QAction *found = findMenuItem(menu->actions(), name))
-                return found;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -90,8 +73,8 @@ void formMainWindow::setBeforeOpeningHookForTesting(std::function<void(formMainW
 QAction *formMainWindow::menuItem(const QString &name) const
 {
     // menuWidget, unlike menuBar, never makes a bar of its own.
-    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
-    return bar ? findMenuItem(bar->actions(), name) : nullptr;
+    auto *bar = qobject_cast<class MainMenuBar *>(menuWidget());
+    return bar ? bar->item(name) : nullptr;
 }
 QAction *formMainWindow::HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
 QAction *formMainWindow::EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }

@@ -1,6 +1,7 @@
 #include "platform/Windows.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "platform/Controls.h"
 
@@ -80,6 +83,47 @@ QString controlKind(const QObject *control)
 
 namespace {
 
+bool takesTab(const QWidget *widget)
+{
+    return widget->focusPolicy() & Qt::TabFocus;
+}
+
+void appendTabChain(QList<QWidget *> &chain, QWidget *container, const QList<TabStop> &stops)
+{
+    QList<TabStop> inside;
+    for (const TabStop &stop : stops) {
+        if (stop.container == container)
+            inside.append(stop);
+    }
+    std::stable_sort(inside.begin(), inside.end(), [](const TabStop &a, const TabStop &b) { return a.index < b.index; });
+    for (const TabStop &stop : std::as_const(inside)) {
+        const bool isContainer = std::any_of(stops.begin(), stops.end(),
+                                             [&stop](const TabStop &other) { return other.container == stop.control; });
+        if (isContainer) {
+            appendTabChain(chain, stop.control, stops);
+        } else if (takesTab(stop.control)) {
+            chain.append(stop.control);
+        } else {
+            for (QWidget *part : stop.control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (takesTab(part))
+                    chain.append(part);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void setTabOrder(QWidget *window, const QList<TabStop> &stops)
+{
+    QList<QWidget *> chain;
+    appendTabChain(chain, window, stops);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+namespace {
+
 struct OpenWindow
 {
     QPointer<QWidget> window;
@@ -113,6 +157,19 @@ void windowClosed(QWidget *window)
         if (entry.window == window)
             entry.closed = true;
     }
+}
+
+void DialogWindow::done(int result)
+{
+    windowClosed(this);
+    QDialog::done(result);
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        windowClosed(this);
 }
 
 } // namespace platform

@@ -48,14 +48,13 @@ public:
     };
 
     explicit Prefs(const QString &appName);
-    virtual ~Prefs() = default;
 
-    virtual PrefValue Get(const QString &key) const;
-    virtual bool Load();
+    PrefValue Get(const QString &key) const;
+    bool Load();
     Ref operator[](const QString &key) { return Ref(*this, key); }
     PrefValue operator[](const QString &key) const { return Get(key); }
-    virtual bool Save();
-    virtual void Set(const QString &key, const PrefValue &value);
+    bool Save();
+    void Set(const QString &key, const PrefValue &value);
 
     // Where the file is, once Load has run; empty before.
     QString fileName() const { return mPreferencesFile.value_or(QString()); }

@@ -115,7 +115,7 @@ bool startConnected(FakeController &controller, TolvaneProcess &tolvane);
 // Forgets what the controller has received, then waits for the next status poll.
 bool waitForPoll(FakeController &controller, int timeoutMs = 4000);
 
-// Runs an external tool while the test's event loop keeps serving its fixtures;
-// stops the tool once the time is up. Returns the tool's standard output, or nothing
-// when it failed or ran out of time.
+// Runs an external tool while the test's event loop keeps serving its fixtures, and
+// stops it once the time is up. True when it exited with code 0 in time; `output`, when
+// given, gets its standard output once it has finished, whatever its exit code.
 bool runTool(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *output = nullptr);
