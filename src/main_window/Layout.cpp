@@ -214,8 +214,7 @@ void formMainWindow::CreateControls()
 void formMainWindow::CreateControls0()
 {
     QWidget *area = centralWidget();
-    QList<QWidget *> windowChain;
-    QList<QWidget *> groupChain;
+    QList<platform::TabStop> tabStops;
     for (const ControlRow &row : kControls) {
         const QString name = QString::fromLatin1(row.name);
         QWidget *parent = row.inGroupBox ? GroupBox1() : area;
@@ -231,28 +230,10 @@ void formMainWindow::CreateControls0()
             connect(button, &QPushButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
         }
 
-        QList<QWidget *> &chain = row.inGroupBox ? groupChain : windowChain;
-        if (chain.size() <= row.tabIndex)
-            chain.resize(row.tabIndex + 1);
-        chain[row.tabIndex] = control;
+        // Tab indices count inside their parent; the group box's buttons take its place.
+        tabStops.append({control, row.inGroupBox ? GroupBox1() : static_cast<QWidget *>(this), row.tabIndex});
     }
-
-    // Tab indices count inside their parent; the group box's buttons take its place.
-    QList<QWidget *> order;
-    for (QWidget *control : std::as_const(windowChain)) {
-        if (control == GroupBox1())
-            order.append(groupChain);
-        else
-            order.append(control);
-    }
-    QWidget *previous = nullptr;
-    for (QWidget *control : std::as_const(order)) {
-        if (!control || !(control->focusPolicy() & Qt::TabFocus))
-            continue;
-        if (previous)
-            setTabOrder(previous, control);
-        previous = control;
-    }
+    platform::setTabOrder(this, tabStops);
 }
 
 QGroupBox *formMainWindow::GroupBox1() const { return m_controls.get<QGroupBox>(QStringLiteral("GroupBox1")); }
