@@ -33,8 +33,7 @@ void BM_AssembleBurst(benchmark::State &state)
     const qsizetype chunk = state.range(0);
 
     for (auto _ : state) {
-        QByteArray held;
-        protocol::ReplyBuffer buffer(held);
+        protocol::ReplyBuffer buffer;
         for (qsizetype at = 0; at < burst.size(); at += chunk)
             buffer.append(burst.mid(at, chunk));
         const QList<QByteArray> frames = buffer.takeFrames();
