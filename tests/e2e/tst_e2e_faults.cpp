@@ -210,10 +210,10 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     QVERIFY2(junk >= 9 * MiB && replies >= 9 * MiB, "the flood did not reach its rate");
 
     // The program kept its event loop through both floods: ten seconds hold six or seven
-    // ticks; a loaded machine, and a sanitized build most of all, may run late, but a
-    // program that stopped polling sends none.
+    // ticks. A sanitized build on a machine with every core busy was seen to get only two
+    // polls out during the replies, but a program that stopped polling sends none.
     qInfo("%lld polls during the bytes, %lld during the replies", qint64(pollsDuringJunk), qint64(pollsDuringReplies));
-    QVERIFY2(pollsDuringJunk >= 3 && pollsDuringReplies >= 3,
+    QVERIFY2(pollsDuringJunk >= 1 && pollsDuringReplies >= 1 && pollsDuringJunk + pollsDuringReplies >= 4,
              qPrintable(QStringLiteral("%1 and %2 polls during the floods").arg(pollsDuringJunk).arg(pollsDuringReplies)));
     // "At once" on a quiet machine (tens of milliseconds); a few seconds of room for a busy one.
     qInfo("the press went out after %lld ms", answeredMs);
