@@ -42,11 +42,11 @@ struct StatusReply
 // One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
 StatusReply decodeReply(const QString &hexReply);
 
-// Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D, and its data
-// bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes from its
-// start when the 11th of them is 0D, and otherwise everything up to its first 0D: a reply
-// comes out whole whatever its bytes hold, and bytes that do not look like one are cut
-// at each 0D as before. Bounded: at most MaxPending bytes after the last 0D and MaxHeld
+// Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D,
+// and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes
+// from its start when the 11th of them is 0D, and otherwise everything up to its first 0D:
+// a reply comes out whole whatever its bytes hold, and bytes that do not look like one are
+// cut at each 0D as before. Bounded: at most MaxPending bytes after the last 0D and MaxHeld
 // bytes in all, oldest dropped (whole frames where frames are dropped).
 class ReplyBuffer
 {

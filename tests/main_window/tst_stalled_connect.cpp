@@ -2,13 +2,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
-
 #include "main_window/formMainWindow.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "support/StallingListener.h"
-#include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 
@@ -29,7 +27,7 @@ int restarts(const QSignalSpy &states)
 
 // The controller and the radio switched off, so that connection requests go unanswered,
 // and back on again.
-class tst_StalledConnect : public QObject
+class tst_StalledConnect : public QObject, public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -41,44 +39,36 @@ private slots:
 
 private:
     // The window, its controller link pointed at one peer and its radio link at the other.
-    Window *open(const StallingListener &controller, const StallingListener &radio);
-
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<Window> m_window;
+    Window *open(const StallingListener &controller, const StallingListener &radio, bool stopTimer);
 };
 
 void tst_StalledConnect::init()
 {
     qRegisterMetaType<QAbstractSocket::SocketState>();
-    m_home = std::make_unique<TempHome>();
-    initialiseQuietPrefs();
+    initFixture();
 }
 
 void tst_StalledConnect::cleanup()
 {
-    m_window.reset();
+    cleanupFixture();
     Window::setRadioPortForTesting(4992);
-    m_home.reset();
 }
 
-Window *tst_StalledConnect::open(const StallingListener &controller, const StallingListener &radio)
+Window *tst_StalledConnect::open(const StallingListener &controller, const StallingListener &radio, bool stopTimer)
 {
     prefs()[PrefKeys::AntennaComType] = 0;
     prefs()[PrefKeys::AntennaIP] = controller.address();
     prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
     prefs()[PrefKeys::Radio] = radio.address();
     Window::setRadioPortForTesting(radio.port());
-    m_window = std::make_unique<Window>();
-    return m_window.get();
+    return openWindow(stopTimer);
 }
 
 void tst_StalledConnect::connectOutlivingATickStartsAfresh()
 {
     StallingListener peer;
     QVERIFY(peer.stall());
-    Window *w = open(peer, peer);
-    w->AntennaStatusUpdated()->stop();
-    const auto tick = [w] { w->AntennaStatusUpdated_Action(w->AntennaStatusUpdated()); };
+    Window *w = open(peer, peer, true);
     auto *controller = w->AntennaSocket1();
     auto *radio = w->Radio();
     QSignalSpy controllerStates(controller, &QAbstractSocket::stateChanged);
@@ -113,7 +103,7 @@ void tst_StalledConnect::linkIsBackWithinTwoTicksOfThePeerAnswering()
     StallingListener radioPeer;
     QVERIFY(controllerPeer.stall());
     QVERIFY(radioPeer.stall());
-    Window *w = open(controllerPeer, radioPeer);  // with its own status timer
+    Window *w = open(controllerPeer, radioPeer, false);  // with its own status timer
     QCOMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectingState);
     QTRY_COMPARE_WITH_TIMEOUT(w->Radio()->state(), QAbstractSocket::ConnectingState, TickMs + 1000);
 
