@@ -101,6 +101,8 @@ void formMainWindow::startSerial(const QString &deviceName)
         opened = serial->open(QIODevice::ReadWrite);
     }
     if (opened) {
+        // Bytes from before the port opened belong to no reply of this link.
+        Antennabuffer.clear();
         serial->DeviceName = deviceName;
         serial->setDataTerminalReady(false);
         serial->setRequestToSend(false);
@@ -162,6 +164,9 @@ void formMainWindow::connectAntenna()
         return;
     if (socket->Address.isEmpty() || socket->Port == 0)
         return;
+    // The piece of a reply that the last connection was cut off in would join the first
+    // reply of this one.
+    Antennabuffer.clear();
     socket->connectToHost(socket->Address, socket->Port);
     m_antennaConnectAt = m_ticksDone;
 }
@@ -222,6 +227,7 @@ void formMainWindow::SetDirection(const QString &direction)
     if (direction == Direction)
         return;
     NewDir = direction;
+    m_directionRequested = true;
     sendFrame(protocol::setDirectionFrame(Frequency, direction));
 }
 

@@ -38,7 +38,7 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
 
     if (reply.direction)
         Direction = *reply.direction;
-    if (NewDir.isEmpty())
+    if (!m_directionRequested)
         NewDir = Direction;
     TrackFlag = reply.trackFlag;
 

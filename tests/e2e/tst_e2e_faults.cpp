@@ -21,8 +21,6 @@ const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE00084
 // Bytes 4 to 8 are 20 59 40 00 40: 21200 kHz, at rest, 180, tracking off.
 const QByteArray Reply21200Turned180 = QByteArray::fromHex("404100205940004000000D");
 
-// The set-direction frame for Bi-Dir at 21200 kHz.
-const QByteArray SetBiDirAt21200 = QByteArray::fromHex("404100205940008000000D");
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Sanitized = true;
@@ -221,16 +219,18 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
              qPrintable(QStringLiteral("the press went out after %1 ms").arg(answeredMs)));
     QVERIFY(m_tolvane->isRunning());
 
-    // The last reply was decoded: it reported 180 while Bi-Dir was the mode first seen, so
-    // from then on every tick asks for Bi-Dir again, at the last reply's frequency. A slow
-    // build may still be working through what the flood left in the socket.
+    // The last reply was decoded: 21200 kHz lights "15", and 180 its button. A slow build
+    // may still be working through what the flood left in the socket.
     QElapsedTimer caughtUp;
     caughtUp.start();
-    m_controller->clearReceived();
-    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(Poll + SetBiDirAt21200); }, 20000));
-    qInfo("the last reply was acted on %lld ms after the flood", caughtUp.elapsed());
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb15), Green, 20000, &seen), qPrintable(seen.name()));
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb180), Green, 2000, &seen), qPrintable(seen.name()));
+    qInfo("the last reply was shown %lld ms after the flood", caughtUp.elapsed());
+    // The controller turned by itself, and nobody asked for a direction: only polls go out.
     QVERIFY(waitForPoll(*m_controller));
-    QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + SetBiDirAt21200, 1000);
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 2; }, 5000));
+    QCOMPARE(m_controller->received().replace(Poll, QByteArray()).toHex(' '), QByteArray());
 
     const qint64 after = m_tolvane->residentKiB();
     peak = std::max(peak, after);

@@ -62,6 +62,8 @@ private slots:
     void burstsAreDecodedOnceEachReply();
     void assemblyWaitsForTenMillisecondsOfQuiet();
     void strayByteBecomesTheFrontOfTheReply();
+    void misreadDirectionIsNeverEnforced();
+    void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
     void portTextIsTruncated();
@@ -90,6 +92,7 @@ private slots:
     void serialDeviceThatCannotBeOpened_data();
     void serialDeviceThatCannotBeOpened();
     void repeatedStartUpKeepsOrMovesTheSerialPort();
+    void noBytesFromBeforeTheSerialPortOpenedJoinAReply();
     void unpluggedSerialDeviceIsClosed();
 
 private:
@@ -234,6 +237,55 @@ void tst_Link::strayByteBecomesTheFrontOfTheReply()
     QCOMPARE(w->Direction, QStringLiteral("Normal"));
 }
 
+// Noise as a link opens makes the first reply read as another direction. Until the
+// operator asks for one, the request is whatever the controller reports, so the ticks that
+// follow ask for nothing; a press then is repeated until reported, as always.
+void tst_Link::misreadDirectionIsNeverEnforced()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    m_controller->send(hex("7E 3F41000AE8F800840D"));
+    QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
+    QVERIFY(report(hex("3F41000AE8F800840D")));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QCOMPARE(w->NewDir, QStringLiteral("BID"));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+
+    const QByteArray to180 = hex("404100 0AE8F8 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+    // A reply misread now leaves the operator's request standing.
+    m_controller->send(hex("7E 3F41000AE8F800840D"));
+    QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
+    QCOMPARE(w->NewDir, QStringLiteral("180"));
+    QVERIFY(report(hex("3F41000AE8F800840D")));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QVERIFY(report(hex("3F41000AE8F800400D")));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+// A reply cut off by a lost connection: its first bytes must not join the first reply of
+// the next connection (7158 kHz, moving, Normal, as they would read joined).
+void tst_Link::noBytesOfALostConnectionJoinTheNext()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    m_controller->send(hex("3F41000AE8"));
+    QTRY_COMPARE(w->Antennabuffer.pending().size(), 5);
+    m_controller->close();
+    QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_controller->listenAgain());
+    tick();
+    QVERIFY(m_controller->waitForClient());
+
+    QVERIFY(report(hex("3F41000AE8F800840D")));
+    QCOMPARE(w->Frequency, qint64(7150));
+    QCOMPARE(w->oTuning()->fillColor(), Green);
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+}
+
 void tst_Link::bytesWithoutCarriageReturnWait()
 {
     Window *w = openOverTcp();
@@ -367,7 +419,7 @@ void tst_Link::directionRequestIsResentUntilReported()
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
 
     const QByteArray request = hex("404100 15AAE0 00 40 00 00 0D");
-    QCOMPARE(sentDuring([w] { w->SetDirection(QStringLiteral("180")); }).toHex(' '), request.toHex(' '));
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), request.toHex(' '));
     QCOMPARE(w->NewDir, QStringLiteral("180"));
     for (int i = 0; i < 2; ++i)
         QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + request).toHex(' '));
@@ -666,6 +718,23 @@ void tst_Link::repeatedStartUpKeepsOrMovesTheSerialPort()
     QVERIFY(second.waitForBytes(3));
     QCOMPARE(second.received().toHex(' '), hex("3F410D").toHex(' '));
     QCOMPARE(first.received(), QByteArray());
+}
+
+void tst_Link::noBytesFromBeforeTheSerialPortOpenedJoinAReply()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneF"));
+    QVERIFY(pty.isValid());
+    Window *w = openWindow();  // over TCP, with no address: nothing opens
+    w->Antennabuffer.append(hex("3F41000AE8"));
+    prefs()[PrefKeys::AntennaComType] = 1;
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    w->StartUP();
+    QVERIFY(w->AntennaSerial1()->isOpen());
+
+    QVERIFY(pty.send(hex("3F41000AE8F800840D")));
+    QTRY_COMPARE(w->TrackFlag, qint64(1));
+    QCOMPARE(w->Frequency, qint64(7150));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
 }
 
 void tst_Link::unpluggedSerialDeviceIsClosed()

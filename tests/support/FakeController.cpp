@@ -91,6 +91,12 @@ void FakeController::close()
     m_client = nullptr;
 }
 
+void FakeController::hangUp()
+{
+    if (m_client)
+        m_client->disconnectFromHost();
+}
+
 void FakeController::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -101,8 +107,25 @@ void FakeController::onNewConnection()
         }
         m_client = socket;
         ++m_connections;
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            m_arrivals.append({socket->readAll(), m_clock.elapsed()});
-        });
+        m_unanswered.clear();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (!m_greeting.isEmpty())
+            send(m_greeting);
     }
+}
+
+void FakeController::onReadyRead(QTcpSocket *socket)
+{
+    const QByteArray bytes = socket->readAll();
+    m_arrivals.append({bytes, m_clock.elapsed()});
+    if (socket != m_client || m_answer.isEmpty())
+        return;
+    // The poll comes as three one-byte writes, which may arrive in separate reads.
+    static const QByteArray Poll = QByteArray::fromHex("3F410D");
+    m_unanswered += bytes;
+    for (qsizetype at; (at = m_unanswered.indexOf(Poll)) >= 0;) {
+        m_unanswered.remove(0, at + Poll.size());
+        send(m_answer);
+    }
+    m_unanswered = m_unanswered.right(Poll.size() - 1);
 }

@@ -42,17 +42,26 @@ public:
     QList<qint64> arrivalTimesOf(char byte) const;
 
     void send(const QByteArray &bytes);
+    // Sent to every client the moment it connects: noise on the line as a link opens.
+    void greetWith(const QByteArray &bytes) { m_greeting = bytes; }
+    // Sent back for every status poll received, as a live controller answers; empty
+    // answers nothing.
+    void answerPollsWith(const QByteArray &reply) { m_answer = reply; }
     // Chunks spaced `gapMs` apart on a precise timer, the first at once.
     void sendChunks(const QList<QByteArray> &chunks, int gapMs);
     bool chunksSent() const { return m_pendingChunks.isEmpty(); }
 
     // Drops the client and stops listening, as a controller that has been switched off.
     void close();
+    // Closes the client's connection in good order, after what was sent has gone out, and
+    // goes on listening.
+    void hangUp();
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
 private:
     void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
     void sendNextChunk(int gapMs);
 
     QTcpServer m_server;
@@ -61,5 +70,8 @@ private:
     int m_connections = 0;
     QList<Arrival> m_arrivals;
     QList<QByteArray> m_pendingChunks;
+    QByteArray m_greeting;
+    QByteArray m_answer;
+    QByteArray m_unanswered;  // the client's bytes after its last whole poll
     QElapsedTimer m_clock;
 };
