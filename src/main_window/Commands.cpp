@@ -16,15 +16,17 @@ namespace {
 constexpr qint64 CoarseStepKHz = 50;
 constexpr qint64 FineStepKHz = 5;
 
-// The key is read at every press: band settings saved a moment ago apply at once.
+// The key is read at every press: band settings saved a moment ago apply at once. A value
+// edited by hand into something that is no frequency ("fourteen", 7.5, 0) would otherwise
+// send the antenna to 0 kHz or near it, so it counts as missing.
 void sendBand(Window *window, const BandButton &band)
 {
-    const auto value = prefs()[band.key];
-    if (value.isNothing()) {
+    const std::optional<qint64> kHz = toWholeNumber(prefs()[band.key]);
+    if (!kHz || *kHz <= 0) {
         platform::beep();
         return;
     }
-    window->SetFrequency(value.int64());
+    window->SetFrequency(*kHz);
 }
 
 // The poll stays off the wire while one of these goes out, and the timer is running again

@@ -115,6 +115,19 @@ qint64 toInt64(const PrefValue &value)
     }
 }
 
+std::optional<qint64> toWholeNumber(const PrefValue &value)
+{
+    if (value.isDouble())
+        return wholeNumber(value);
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
 Prefs::Prefs(const QString &appName) : mAppName(appName) {}
 
 PrefValue Prefs::Get(const QString &key) const

@@ -16,6 +16,9 @@ using PrefValue = QJsonValue;
 bool isNothing(const PrefValue &value);
 QString toText(const PrefValue &value);
 qint64 toInt64(const PrefValue &value);
+// A whole number, stored as one or as its digits in a text; none for anything else
+// (a fraction, a word, a boolean, an object, nothing).
+std::optional<qint64> toWholeNumber(const PrefValue &value);
 
 // Raised by Load when the file system refuses the folder or the file; the text names it.
 class PrefsFileError : public std::runtime_error

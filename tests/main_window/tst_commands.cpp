@@ -1,4 +1,6 @@
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,7 +46,8 @@ private slots:
     void mouseClickOnTheRealButton();
     void twoQuickCoarseStepsBothStartFromTheReport();
     void bandKeyIsReadAtEveryPress();
-    void missingBandKeySendsNothing();
+    void storedBandValue_data();
+    void storedBandValue();
     void statusTimerIsOnAfterAutoCalibrateHome_data();
     void statusTimerIsOnAfterAutoCalibrateHome();
     void otherPressesLeaveTheTimerAlone();
@@ -186,13 +189,41 @@ void tst_Commands::bandKeyIsReadAtEveryPress()
     QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 1583D0 00 00 31 00 0D").toHex(' '));
 }
 
-void tst_Commands::missingBandKeySendsNothing()
+void tst_Commands::storedBandValue_data()
 {
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QByteArray to3650 = hex("404100 0591C8 00 00 31 00 0D");
+    QTest::newRow("whole number") << QJsonValue(3650) << to3650;
+    QTest::newRow("whole number as text") << QJsonValue("3650") << to3650;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QByteArray();
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QByteArray();
+    QTest::newRow("word") << QJsonValue("fourteen") << QByteArray();
+    QTest::newRow("number then letters") << QJsonValue("3650 kHz") << QByteArray();
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << QByteArray();
+    QTest::newRow("array") << QJsonValue(QJsonArray{3650}) << QByteArray();
+    QTest::newRow("true") << QJsonValue(true) << QByteArray();
+    QTest::newRow("false") << QJsonValue(false) << QByteArray();
+    QTest::newRow("fraction") << QJsonValue(7.5) << QByteArray();
+    QTest::newRow("fraction as text") << QJsonValue("7.5") << QByteArray();
+    QTest::newRow("zero") << QJsonValue(0) << QByteArray();
+    QTest::newRow("below zero") << QJsonValue(-10125) << QByteArray();
+    QTest::newRow("beyond the field") << QJsonValue(167773) << QByteArray();
+}
+
+// A value edited by hand that is no frequency sends nothing and beeps, as a missing key does.
+void tst_Commands::storedBandValue()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QByteArray, sent);
+
     Window *w = openOverTcp();
     QVERIFY(w);
-    prefs()[QStringLiteral("Band80Frequency")] = QJsonValue();
-    QCOMPARE(sentDuring([w] { w->bb80()->click(); }), QByteArray());
-    QCOMPARE(m_messages->beeps, 1);
+    // Assigning nothing at all takes the key out of the store.
+    prefs()[QStringLiteral("Band80Frequency")] = stored;
+    QCOMPARE(sentDuring([w] { w->bb80()->click(); }).toHex(' '), sent.toHex(' '));
+    QCOMPARE(m_messages->beeps, sent.isEmpty() ? 1 : 0);
 }
 
 void tst_Commands::statusTimerIsOnAfterAutoCalibrateHome_data()
