@@ -194,7 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray unframed;  // what the rule has yet to frame
     QList<QByteArray> frames;
     QString direction;
-    QString newDir;
 
     const auto assemble = [&] {
         const QList<QByteArray> taken = buffer.takeFrames();
@@ -216,8 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkDecode(frame);
             if (const auto known = directionOf(expectedFor(frame).directionCode))
                 direction = *known;
-            if (newDir.isEmpty())
-                newDir = direction;
         }
         if (taken.isEmpty() || !decoded)
             return;
@@ -226,7 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(window->Frequency == last.kHz, "window frequency is not the last reply's");
         require(window->TrackFlag == last.trackFlag, "window tracking flag is not the last reply's");
         require(window->Direction == direction, "window direction is not the last known one");
-        require(window->NewDir == newDir, "the requested direction is not the first one reported");
+        // Nobody asked for a direction: the request follows the report.
+        require(window->NewDir == direction, "the requested direction does not follow the reported one");
         require(window->oTuning()->fillColor() == platform::rgb(last.moving ? 0xFF0000 : 0x00FF00),
                 "motion lamp does not follow byte 7");
         static const QRegularExpression shown(QStringLiteral("^[0-9]*\\.[0-9]{3}$"));
