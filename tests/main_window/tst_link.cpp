@@ -201,14 +201,36 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastRead = -1;
-    QList<qint64> decodes;
-    // Connected after the window's own handlers: a decode made inside a read counts at
-    // that read's time.
-    connect(w->AntennaSocket1(), &QTcpSocket::readyRead, this, [&] { lastRead = clock.elapsed(); });
-    connect(w->FreqLabel(), &QLineEdit::textChanged, this, [&] { decodes.append(clock.elapsed()); });
+
+    // Both bounds are races between the assembly and a timer of the test's own. Due timers
+    // fire in the order of their deadlines however late the loop gets to them, so a
+    // stalled machine cannot turn either race; a wrong delay always does.
+    // From below: a timer 1 ms short of the delay, armed before the last chunk leaves the
+    // controller, so before the window can read it, must have fired first.
+    QTimer shorter;
+    shorter.setSingleShot(true);
+    shorter.setTimerType(Qt::PreciseTimer);
+    bool shorterFired = false;
+    connect(&shorter, &QTimer::timeout, this, [&] { shorterFired = true; });
+    connect(m_controller.get(), &FakeController::aboutToSendChunk, this, [&](qsizetype left) {
+        if (left == 0)
+            shorter.start(9);
+    });
+    // From above: a timer of twice the delay, armed after the window's own at every read,
+    // must still be pending. Connected after the window's handler, so it runs after it.
+    QTimer longer;
+    longer.setSingleShot(true);
+    longer.setTimerType(Qt::PreciseTimer);
+    connect(w->AntennaSocket1(), &QTcpSocket::readyRead, this, [&] { longer.start(20); });
+
+    struct Decode
+    {
+        bool afterShorter;
+        bool beforeLonger;
+    };
+    QList<Decode> decodes;
+    connect(w->FreqLabel(), &QLineEdit::textChanged, this,
+            [&] { decodes.append({shorterFired, longer.isActive()}); });
 
     // A reply of 7150 kHz in four chunks a few milliseconds apart; only the last holds a 0D,
     // so however a busy machine spaces them, nothing before it can be taken for a reply.
@@ -218,9 +240,10 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
 
     QCOMPARE(decodes.size(), 1);
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("7.150"));
-    // Decoded once the link has been quiet for the assembly delay, not in the read itself.
-    QVERIFY2(decodes.first() - lastRead >= 9,
-             qPrintable(QStringLiteral("decoded %1 ms after the last read").arg(decodes.first() - lastRead)));
+    // Decoded once the link has been quiet for the assembly delay, not in the read itself,
+    // and not much later.
+    QVERIFY2(decodes.first().afterShorter, "decoded before 9 ms of quiet after the last chunk");
+    QVERIFY2(decodes.first().beforeLonger, "decoded after 20 ms of quiet after the last read");
 }
 
 void tst_Link::strayByteBecomesTheFrontOfTheReply()
