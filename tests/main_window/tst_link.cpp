@@ -86,7 +86,10 @@ private slots:
     // Over a pseudo-terminal standing in for the serial adapter.
     void serialLinkPollsAndDecodes();
     void serialLinesAreLowAfterOpening();
+    void serialSendersFollowTheLinkType_data();
     void serialSendersFollowTheLinkType();
+    void leavingTcpForAnotherLinkType_data();
+    void leavingTcpForAnotherLinkType();
     void serialDeviceThatCannotBeOpened_data();
     void serialDeviceThatCannotBeOpened();
     void repeatedStartUpKeepsOrMovesTheSerialPort();
@@ -612,8 +615,17 @@ void tst_Link::serialLinesAreLowAfterOpening()
     QVERIFY(!w->AntennaSerial1()->isRequestToSend());
 }
 
+void tst_Link::serialSendersFollowTheLinkType_data()
+{
+    QTest::addColumn<qint64>("comType");
+    QTest::newRow("2") << qint64(2);
+    QTest::newRow("-1") << qint64(-1);
+    QTest::newRow("7") << qint64(7);
+}
+
 void tst_Link::serialSendersFollowTheLinkType()
 {
+    QFETCH(qint64, comType);
     PtyPair pty(QStringLiteral("ttyTolvaneB"));
     QVERIFY(pty.isValid());
     Window *w = openOverSerial(pty);
@@ -621,7 +633,7 @@ void tst_Link::serialSendersFollowTheLinkType()
 
     // Any link type but 0 is serial for the senders and the tick, though StartUP opens
     // the serial port only for 1.
-    prefs()[PrefKeys::AntennaComType] = 2;
+    prefs()[PrefKeys::AntennaComType] = comType;
     w->StartUP();
     w->Direction = QStringLiteral("BID");
     w->NewDir = QStringLiteral("BID");
@@ -630,6 +642,48 @@ void tst_Link::serialSendersFollowTheLinkType()
     const QByteArray expected = hex("404100 0AE8F8 00 80 31 00 0D 3F410D");
     QVERIFY(pty.waitForBytes(expected.size()));
     QCOMPARE(pty.received().toHex(' '), expected.toHex(' '));
+}
+
+void tst_Link::leavingTcpForAnotherLinkType_data()
+{
+    QTest::addColumn<qint64>("comType");
+    QTest::addColumn<bool>("serialOpens");
+    QTest::newRow("1, serial") << qint64(1) << true;
+    QTest::newRow("2") << qint64(2) << false;
+    QTest::newRow("-1") << qint64(-1) << false;
+    QTest::newRow("7") << qint64(7) << false;
+}
+
+void tst_Link::leavingTcpForAnotherLinkType()
+{
+    QFETCH(qint64, comType);
+    QFETCH(bool, serialOpens);
+    PtyPair pty(QStringLiteral("ttyTolvaneF"));
+    QVERIFY(pty.isValid());
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    auto *socket = w->AntennaSocket1();
+    QVERIFY(!w->AntennaSerial1()->isOpen());
+
+    // Restarted as the settings dialog does after saving.
+    prefs()[PrefKeys::AntennaComType] = comType;
+    w->Shutdown();
+    w->StartUP();
+    QCOMPARE(w->AntennaSerial1()->isOpen(), serialOpens);
+    QCOMPARE(m_messages->messages, QStringList());
+    QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+
+    // The socket still holds the controller's address, yet the tick, for which every type
+    // but 0 is serial, never calls it. A connect would leave the unconnected state at once.
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+    QVERIFY2(!runUntil([this] { return m_controller->connections() > 1; }, 100), "the controller was called again");
+    const QByteArray polls = serialOpens ? hex("3F410D 3F410D 3F410D") : QByteArray();
+    QVERIFY(pty.waitForBytes(polls.size()));
+    QCOMPARE(pty.received().toHex(' '), polls.toHex(' '));
 }
 
 void tst_Link::serialDeviceThatCannotBeOpened_data()
@@ -676,15 +730,25 @@ void tst_Link::repeatedStartUpKeepsOrMovesTheSerialPort()
     QVERIFY(serial->isOpen());
     QSignalSpy closes(serial, &QIODevice::aboutToClose);
 
+    QCOMPARE(first.baudRate(), 9600);
+
     w->StartUP();
     QCOMPARE(closes.count(), 0);
     QVERIFY(serial->isOpen());
     QCOMPARE(m_messages->messages, QStringList());
 
+    // A new baud rate for the same device is taken on the open port, seen from both ends.
+    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("19200");
+    w->StartUP();
+    QCOMPARE(closes.count(), 0);
+    QCOMPARE(serial->baudRate(), 19200);
+    QCOMPARE(first.baudRate(), 19200);
+
     prefs()[PrefKeys::AntennaSerialPort] = second.deviceName();
     w->StartUP();
     QCOMPARE(closes.count(), 1);
     QVERIFY(serial->isOpen());
+    QCOMPARE(second.baudRate(), 19200);
     tick();
     QVERIFY(second.waitForBytes(3));
     QCOMPARE(second.received().toHex(' '), hex("3F410D").toHex(' '));
