@@ -19,6 +19,18 @@ QString reply(const char *frequencyField, const char *modeByte)
     return QString::fromLatin1(bytes.toHex());
 }
 
+// A status reply at a whole number of kHz, Normal, not tracking.
+QString replyAt(qint64 kHz)
+{
+    const qint64 field = kHz * 100;
+    QByteArray bytes = QByteArray::fromHex("3F4100");
+    bytes += char(field >> 16);
+    bytes += char(field >> 8);
+    bytes += char(field);
+    bytes += QByteArray::fromHex("00000D");
+    return QString::fromLatin1(bytes.toHex());
+}
+
 } // namespace
 
 class tst_Display : public QObject, private WindowFixture
@@ -31,6 +43,8 @@ private slots:
 
     void lightsFollowTheReport_data();
     void lightsFollowTheReport();
+    void bandLightsEndAtTheRangeEdges_data();
+    void bandLightsEndAtTheRangeEdges();
     void barIsDrawnAsTheFaceShowsIt();
     void lightsFollowRepliesOverTheLink();
 
@@ -94,14 +108,9 @@ void tst_Display::lightsFollowTheReport_data()
 
     const QStringList none;
     QTest::newRow("14200, BID, tracking") << none << reply("15AAE0", "84") << QStringList{"bb20", "bbBiDir", "bbAuto"};
-    QTest::newRow("7000, lower bound of 40") << none << reply("0AAE60", "00") << QStringList{"bb40", "bbNormal"};
-    QTest::newRow("7350, upper bound of 40") << none << reply("0B3718", "00") << QStringList{"bb40", "bbNormal"};
-    QTest::newRow("6999, below 40") << none << reply("0AADFC", "00") << QStringList{"bbNormal"};
-    QTest::newRow("7351, above 40") << none << reply("0B377C", "00") << QStringList{"bbNormal"};
-    QTest::newRow("60000, top of 6") << none << reply("5B8D80", "00") << QStringList{"bb6", "bbNormal"};
-    QTest::newRow("60001, above every band") << none << reply("5B8DE4", "00") << QStringList{"bbNormal"};
     QTest::newRow("0 kHz") << none << reply("000000", "00") << QStringList{"bbNormal"};
     QTest::newRow("3650, 80 m has no range") << none << reply("0591C8", "00") << QStringList{"bbNormal"};
+    QTest::newRow("5125, 60 m has no range") << none << reply("07D1F4", "00") << QStringList{"bbNormal"};
     QTest::newRow("7400, outside 40") << none << reply("0B4AA0", "00") << QStringList{"bbNormal"};
     QTest::newRow("10125") << none << reply("0F7314", "00") << QStringList{"bb30", "bbNormal"};
     QTest::newRow("18125") << none << reply("1BA814", "00") << QStringList{"bb17", "bbNormal"};
@@ -129,6 +138,43 @@ void tst_Display::lightsFollowTheReport()
     m_window->ProcessResponseAntenna(reply);
     checkLights(lit);
     QVERIFY(!QTest::currentTestFailed());
+}
+
+void tst_Display::bandLightsEndAtTheRangeEdges_data()
+{
+    QTest::addColumn<qint64>("kHz");
+    QTest::addColumn<QString>("band");  // empty: no band button lit
+
+    // Written out here rather than taken from the band table, so that an edge moved there
+    // shows up as a failure.
+    const struct
+    {
+        const char *band;
+        qint64 low;
+        qint64 high;
+    } ranges[] = {
+        {"bb40", 7000, 7350},   {"bb30", 10100, 10150}, {"bb20", 14000, 14350}, {"bb17", 18000, 18150},
+        {"bb15", 21000, 21350}, {"bb12", 24800, 25000}, {"bb10", 28000, 29700}, {"bb6", 50000, 60000},
+    };
+    for (const auto &range : ranges) {
+        const QString band = QString::fromLatin1(range.band);
+        QTest::addRow("%s: %lld, below", range.band, range.low - 1) << range.low - 1 << QString();
+        QTest::addRow("%s: %lld, lowest", range.band, range.low) << range.low << band;
+        QTest::addRow("%s: %lld, highest", range.band, range.high) << range.high << band;
+        QTest::addRow("%s: %lld, above", range.band, range.high + 1) << range.high + 1 << QString();
+    }
+}
+
+void tst_Display::bandLightsEndAtTheRangeEdges()
+{
+    QFETCH(qint64, kHz);
+    QFETCH(QString, band);
+
+    openWindow();
+    m_window->ProcessResponseAntenna(replyAt(kHz));
+    QCOMPARE(m_window->Frequency, kHz);
+    // Every other button, 80 and 60 among them, is checked unlit.
+    checkLights(band.isEmpty() ? QStringList{"bbNormal"} : QStringList{band, "bbNormal"});
 }
 
 void tst_Display::barIsDrawnAsTheFaceShowsIt()

@@ -88,7 +88,10 @@ private slots:
     // Over a pseudo-terminal standing in for the serial adapter.
     void serialLinkPollsAndDecodes();
     void serialLinesAreLowAfterOpening();
+    void serialSendersFollowTheLinkType_data();
     void serialSendersFollowTheLinkType();
+    void leavingTcpForAnotherLinkType_data();
+    void leavingTcpForAnotherLinkType();
     void serialDeviceThatCannotBeOpened_data();
     void serialDeviceThatCannotBeOpened();
     void repeatedStartUpKeepsOrMovesTheSerialPort();
@@ -204,14 +207,36 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastRead = -1;
-    QList<qint64> decodes;
-    // Connected after the window's own handlers: a decode made inside a read counts at
-    // that read's time.
-    connect(w->AntennaSocket1(), &QTcpSocket::readyRead, this, [&] { lastRead = clock.elapsed(); });
-    connect(w->FreqLabel(), &QLineEdit::textChanged, this, [&] { decodes.append(clock.elapsed()); });
+
+    // Both bounds are races between the assembly and a timer of the test's own. Due timers
+    // fire in the order of their deadlines however late the loop gets to them, so a
+    // stalled machine cannot turn either race; a wrong delay always does.
+    // From below: a timer 1 ms short of the delay, armed before the last chunk leaves the
+    // controller, so before the window can read it, must have fired first.
+    QTimer shorter;
+    shorter.setSingleShot(true);
+    shorter.setTimerType(Qt::PreciseTimer);
+    bool shorterFired = false;
+    connect(&shorter, &QTimer::timeout, this, [&] { shorterFired = true; });
+    connect(m_controller.get(), &FakeController::aboutToSendChunk, this, [&](qsizetype left) {
+        if (left == 0)
+            shorter.start(9);
+    });
+    // From above: a timer of twice the delay, armed after the window's own at every read,
+    // must still be pending. Connected after the window's handler, so it runs after it.
+    QTimer longer;
+    longer.setSingleShot(true);
+    longer.setTimerType(Qt::PreciseTimer);
+    connect(w->AntennaSocket1(), &QTcpSocket::readyRead, this, [&] { longer.start(20); });
+
+    struct Decode
+    {
+        bool afterShorter;
+        bool beforeLonger;
+    };
+    QList<Decode> decodes;
+    connect(w->FreqLabel(), &QLineEdit::textChanged, this,
+            [&] { decodes.append({shorterFired, longer.isActive()}); });
 
     // A reply of 7150 kHz in four chunks a few milliseconds apart; only the last holds a 0D,
     // so however a busy machine spaces them, nothing before it can be taken for a reply.
@@ -221,9 +246,10 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
 
     QCOMPARE(decodes.size(), 1);
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("7.150"));
-    // Decoded once the link has been quiet for the assembly delay, not in the read itself.
-    QVERIFY2(decodes.first() - lastRead >= 9,
-             qPrintable(QStringLiteral("decoded %1 ms after the last read").arg(decodes.first() - lastRead)));
+    // Decoded once the link has been quiet for the assembly delay, not in the read itself,
+    // and not much later.
+    QVERIFY2(decodes.first().afterShorter, "decoded before 9 ms of quiet after the last chunk");
+    QVERIFY2(decodes.first().beforeLonger, "decoded after 20 ms of quiet after the last read");
 }
 
 void tst_Link::strayByteBecomesTheFrontOfTheReply()
@@ -641,8 +667,17 @@ void tst_Link::serialLinesAreLowAfterOpening()
     QVERIFY(!w->AntennaSerial1()->isRequestToSend());
 }
 
+void tst_Link::serialSendersFollowTheLinkType_data()
+{
+    QTest::addColumn<qint64>("comType");
+    QTest::newRow("2") << qint64(2);
+    QTest::newRow("-1") << qint64(-1);
+    QTest::newRow("7") << qint64(7);
+}
+
 void tst_Link::serialSendersFollowTheLinkType()
 {
+    QFETCH(qint64, comType);
     PtyPair pty(QStringLiteral("ttyTolvaneB"));
     QVERIFY(pty.isValid());
     Window *w = openOverSerial(pty);
@@ -650,7 +685,7 @@ void tst_Link::serialSendersFollowTheLinkType()
 
     // Any link type but 0 is serial for the senders and the tick, though StartUP opens
     // the serial port only for 1.
-    prefs()[PrefKeys::AntennaComType] = 2;
+    prefs()[PrefKeys::AntennaComType] = comType;
     w->StartUP();
     w->Direction = QStringLiteral("BID");
     w->NewDir = QStringLiteral("BID");
@@ -659,6 +694,48 @@ void tst_Link::serialSendersFollowTheLinkType()
     const QByteArray expected = hex("404100 0AE8F8 00 80 31 00 0D 3F410D");
     QVERIFY(pty.waitForBytes(expected.size()));
     QCOMPARE(pty.received().toHex(' '), expected.toHex(' '));
+}
+
+void tst_Link::leavingTcpForAnotherLinkType_data()
+{
+    QTest::addColumn<qint64>("comType");
+    QTest::addColumn<bool>("serialOpens");
+    QTest::newRow("1, serial") << qint64(1) << true;
+    QTest::newRow("2") << qint64(2) << false;
+    QTest::newRow("-1") << qint64(-1) << false;
+    QTest::newRow("7") << qint64(7) << false;
+}
+
+void tst_Link::leavingTcpForAnotherLinkType()
+{
+    QFETCH(qint64, comType);
+    QFETCH(bool, serialOpens);
+    PtyPair pty(QStringLiteral("ttyTolvaneF"));
+    QVERIFY(pty.isValid());
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    auto *socket = w->AntennaSocket1();
+    QVERIFY(!w->AntennaSerial1()->isOpen());
+
+    // Restarted as the settings dialog does after saving.
+    prefs()[PrefKeys::AntennaComType] = comType;
+    w->Shutdown();
+    w->StartUP();
+    QCOMPARE(w->AntennaSerial1()->isOpen(), serialOpens);
+    QCOMPARE(m_messages->messages, QStringList());
+    QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+
+    // The socket still holds the controller's address, yet the tick, for which every type
+    // but 0 is serial, never calls it. A connect would leave the unconnected state at once.
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+    QVERIFY2(!runUntil([this] { return m_controller->connections() > 1; }, 100), "the controller was called again");
+    const QByteArray polls = serialOpens ? hex("3F410D 3F410D 3F410D") : QByteArray();
+    QVERIFY(pty.waitForBytes(polls.size()));
+    QCOMPARE(pty.received().toHex(' '), polls.toHex(' '));
 }
 
 void tst_Link::serialDeviceThatCannotBeOpened_data()
@@ -705,15 +782,25 @@ void tst_Link::repeatedStartUpKeepsOrMovesTheSerialPort()
     QVERIFY(serial->isOpen());
     QSignalSpy closes(serial, &QIODevice::aboutToClose);
 
+    QCOMPARE(first.baudRate(), 9600);
+
     w->StartUP();
     QCOMPARE(closes.count(), 0);
     QVERIFY(serial->isOpen());
     QCOMPARE(m_messages->messages, QStringList());
 
+    // A new baud rate for the same device is taken on the open port, seen from both ends.
+    prefs()[PrefKeys::AntennaSerialBaud] = QStringLiteral("19200");
+    w->StartUP();
+    QCOMPARE(closes.count(), 0);
+    QCOMPARE(serial->baudRate(), 19200);
+    QCOMPARE(first.baudRate(), 19200);
+
     prefs()[PrefKeys::AntennaSerialPort] = second.deviceName();
     w->StartUP();
     QCOMPARE(closes.count(), 1);
     QVERIFY(serial->isOpen());
+    QCOMPARE(second.baudRate(), 19200);
     tick();
     QVERIFY(second.waitForBytes(3));
     QCOMPARE(second.received().toHex(' '), hex("3F410D").toHex(' '));

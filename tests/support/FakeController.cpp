@@ -76,7 +76,9 @@ void FakeController::sendNextChunk(int gapMs)
 {
     if (m_pendingChunks.isEmpty())
         return;
-    send(m_pendingChunks.takeFirst());
+    const QByteArray chunk = m_pendingChunks.takeFirst();
+    emit aboutToSendChunk(m_pendingChunks.size());
+    send(chunk);
     if (!m_pendingChunks.isEmpty())
         QTimer::singleShot(gapMs, Qt::PreciseTimer, this, [this, gapMs] { sendNextChunk(gapMs); });
 }

@@ -59,6 +59,10 @@ public:
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
+signals:
+    // Right before a chunk of sendChunks goes out; `left` counts those still to follow it.
+    void aboutToSendChunk(qsizetype left);
+
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);

@@ -67,6 +67,25 @@ bool PtyPair::send(const QByteArray &bytes)
     return true;
 }
 
+qint32 PtyPair::baudRate() const
+{
+    termios attributes{};
+    if (m_slaveKeepAlive < 0 || tcgetattr(m_slaveKeepAlive, &attributes) != 0)
+        return 0;
+    const speed_t speed = cfgetospeed(&attributes);
+    const struct
+    {
+        speed_t code;
+        qint32 rate;
+    } rates[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+                 {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    for (const auto &rate : rates) {
+        if (rate.code == speed)
+            return rate.rate;
+    }
+    return 0;
+}
+
 void PtyPair::unplug()
 {
     platform::removeSerialDeviceForTesting(m_deviceName);

@@ -26,6 +26,10 @@ public:
 
     bool send(const QByteArray &bytes);
 
+    // The line speed last set on the program's side, as the terminal holds it; 0 when it
+    // is none of the usual rates.
+    qint32 baudRate() const;
+
     // Takes the device out of the list and hangs up, as an unplugged adapter.
     void unplug();
 
