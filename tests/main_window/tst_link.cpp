@@ -809,7 +809,7 @@ void tst_Link::repeatedStartUpKeepsOrMovesTheSerialPort()
 
 void tst_Link::noBytesFromBeforeTheSerialPortOpenedJoinAReply()
 {
-    PtyPair pty(QStringLiteral("ttyTolvaneF"));
+    PtyPair pty(QStringLiteral("ttyTolvaneG"));
     QVERIFY(pty.isValid());
     Window *w = openWindow();  // over TCP, with no address: nothing opens
     w->Antennabuffer.append(hex("3F41000AE8"));
