@@ -58,6 +58,22 @@ QList<qint64> FakeController::arrivalTimesOf(char byte) const
     return times;
 }
 
+void FakeController::setReading(bool reading)
+{
+    m_reading = reading;
+    if (m_client)
+        applyReading(m_client);
+}
+
+void FakeController::applyReading(QTcpSocket *socket)
+{
+    // Unread, Qt would still pull everything into the socket's own buffer, and the kernel's
+    // buffers would never fill.
+    socket->setReadBufferSize(m_reading ? 0 : 1);
+    if (m_reading && socket->bytesAvailable() > 0)
+        m_arrivals.append({socket->readAll(), m_clock.elapsed()});
+}
+
 void FakeController::send(const QByteArray &bytes)
 {
     if (m_client) {
@@ -101,8 +117,10 @@ void FakeController::onNewConnection()
         }
         m_client = socket;
         ++m_connections;
+        applyReading(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            m_arrivals.append({socket->readAll(), m_clock.elapsed()});
+            if (m_reading)
+                m_arrivals.append({socket->readAll(), m_clock.elapsed()});
         });
     }
 }

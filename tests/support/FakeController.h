@@ -41,6 +41,10 @@ public:
     // The time each byte equal to `byte` arrived, in order.
     QList<qint64> arrivalTimesOf(char byte) const;
 
+    // A controller that has stopped reading: what the program sends stays in the kernel's
+    // buffers and, once those are full, in the program. Reading again takes it all in.
+    void setReading(bool reading);
+
     void send(const QByteArray &bytes);
     // Chunks spaced `gapMs` apart on a precise timer, the first at once.
     void sendChunks(const QList<QByteArray> &chunks, int gapMs);
@@ -53,12 +57,14 @@ public:
 
 private:
     void onNewConnection();
+    void applyReading(QTcpSocket *socket);
     void sendNextChunk(int gapMs);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     quint16 m_port = 0;
     int m_connections = 0;
+    bool m_reading = true;
     QList<Arrival> m_arrivals;
     QList<QByteArray> m_pendingChunks;
     QElapsedTimer m_clock;
