@@ -21,13 +21,21 @@ namespace {
 
 constexpr int AssemblyDelayMs = 10;
 constexpr double StaleAfterSeconds = 30;
+// A controller that has not taken this much of what we wrote is not listening: anything
+// more would only pile up in memory, so it is dropped, as on a closed link.
+constexpr qint64 MaxUnsentBytes = 4 * 1024;
 
 // Read at every use, never cached. Every type but 0 is serial here; StartUP opens the
 // serial link only for exactly 1.
 bool overTcp() { return prefs()[PrefKeys::AntennaComType].int64() == 0; }
 
+bool isTaking(const QIODevice *link) { return link->bytesToWrite() < MaxUnsentBytes; }
+
 void writePoll(QIODevice *link)
 {
+    // Asked once for all three bytes: part of a poll would run into the next frame.
+    if (!isTaking(link))
+        return;
     const QByteArray poll = protocol::statusPoll();
     for (char byte : poll)
         link->write(&byte, 1);
@@ -206,7 +214,8 @@ void formMainWindow::myProcessingMethodAntenna()
 
 void formMainWindow::sendFrame(const QByteArray &frame)
 {
-    if (QIODevice *link = openLink())
+    QIODevice *link = openLink();
+    if (link && isTaking(link))
         link->write(frame);
 }
 

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+#include "main_window/Protocol.h"
 #include "main_window/formMainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
@@ -97,6 +99,14 @@ private slots:
     void repeatedStartUpKeepsOrMovesTheSerialPort();
     void noBytesFromBeforeTheSerialPortOpenedJoinAReply();
     void unpluggedSerialDeviceIsClosed();
+
+    // What the link holds for a controller that takes what it is sent, and for one that
+    // does not.
+    void healthyLinkDropsNothing_data();
+    void healthyLinkDropsNothing();
+    void unsentBytesStayFewOnTheSerialLink();
+    void pollGoesWholeOrNotAtAll_data();
+    void pollGoesWholeOrNotAtAll();
 
 private:
     QDateTime m_now;
@@ -835,6 +845,114 @@ void tst_Link::unpluggedSerialDeviceIsClosed()
     QTRY_VERIFY(!w->AntennaSerial1()->isOpen());
     tick();  // nothing to write to, and no harm done
     QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+}
+
+void tst_Link::healthyLinkDropsNothing_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("serial") << true;
+}
+
+void tst_Link::healthyLinkDropsNothing()
+{
+    QFETCH(bool, serial);
+    std::unique_ptr<PtyPair> pty;
+    if (serial) {
+        pty = std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneReads"));
+        QVERIFY(pty->isValid());
+    }
+    Window *w = serial ? openOverSerial(*pty) : openOverTcp();
+    QVERIFY(w);
+    const auto received = [&] { return serial ? pty->received() : m_controller->received(); };
+
+    // Bursts of frames written in one go, as a burst of replies has them written while the
+    // radio is followed, each with a poll; far more in all than the link may hold unsent.
+    QByteArray expected;
+    for (int burst = 0; burst < 20; ++burst) {
+        for (int i = 0; i < 100; ++i) {
+            const qint64 kHz = 1800 + 100 * burst + i;
+            w->SetFrequency(kHz);
+            expected += protocol::setFrequencyFrame(kHz, QString());
+        }
+        tick();
+        expected += protocol::statusPoll();
+        QVERIFY2(QTest::qWaitFor([&] { return received().size() >= expected.size(); }, 5000),
+                 qPrintable(QStringLiteral("%1 of %2 bytes arrived").arg(received().size()).arg(expected.size())));
+    }
+    QCOMPARE(received(), expected);
+}
+
+void tst_Link::unsentBytesStayFewOnTheSerialLink()
+{
+    PtyPair pty(QStringLiteral("ttyTolvaneDeaf"));
+    QVERIFY(pty.isValid());
+    pty.setReading(false);
+    Window *w = openOverSerial(pty);
+    auto *serial = w->AntennaSerial1();
+    QVERIFY(serial->isOpen());
+
+    // Many times what the terminal holds, with the event loop writing what it can between
+    // bursts.
+    for (int burst = 0; burst < 100; ++burst) {
+        for (int i = 0; i < 50; ++i)
+            w->SetFrequency(14200);
+        tick();
+        QCoreApplication::processEvents();
+    }
+    const qint64 unsent = serial->bytesToWrite();
+    QVERIFY2(unsent > 0, "the terminal never filled up");
+    QVERIFY2(unsent <= 8 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(unsent)));
+    QVERIFY(serial->isOpen());
+
+    // Reading again, the controller takes in what waited, then what comes next.
+    pty.setReading(true);
+    QTRY_COMPARE(serial->bytesToWrite(), qint64(0));
+    w->SetFrequency(7150);
+    QTRY_VERIFY(pty.received().endsWith(hex("404100 0AE8F8 00 00 31 00 0D")));
+}
+
+void tst_Link::pollGoesWholeOrNotAtAll_data()
+{
+    // 11-byte frames move where the 3-byte polls meet the limit: between them, the rows
+    // meet it at every remainder.
+    QTest::addColumn<int>("framesFirst");
+    QTest::newRow("polls alone") << 0;
+    QTest::newRow("one frame first") << 1;
+    QTest::newRow("two frames first") << 2;
+}
+
+void tst_Link::pollGoesWholeOrNotAtAll()
+{
+    QFETCH(int, framesFirst);
+    PtyPair pty(QStringLiteral("ttyTolvaneHeld"));
+    QVERIFY(pty.isValid());
+    pty.holdOutput(true);
+    Window *w = openOverSerial(pty);
+    auto *serial = w->AntennaSerial1();
+    QVERIFY(serial->isOpen());
+
+    QByteArray expected;
+    for (int i = 0; i < framesFirst; ++i) {
+        w->SetFrequency(14200);
+        expected += hex("404100 15AAE0 00 00 31 00 0D");
+    }
+    // Ticks until the link takes nothing more: each writes a whole poll or nothing.
+    for (int ticks = 0;; ++ticks) {
+        QVERIFY2(ticks < 100000, "the link never stopped taking polls");
+        const qint64 before = serial->bytesToWrite();
+        tick();
+        const qint64 written = serial->bytesToWrite() - before;
+        if (written == 0)
+            break;
+        QCOMPARE(written, qint64(3));
+        expected += hex("3F410D");
+    }
+    QCOMPARE(serial->bytesToWrite(), qint64(expected.size()));
+
+    pty.holdOutput(false);
+    QVERIFY(pty.waitForBytes(expected.size()));
+    QCOMPARE(pty.received(), expected);
 }
 
 QTEST_MAIN(tst_Link)

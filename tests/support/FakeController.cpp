@@ -58,6 +58,22 @@ QList<qint64> FakeController::arrivalTimesOf(char byte) const
     return times;
 }
 
+void FakeController::setReading(bool reading)
+{
+    m_reading = reading;
+    if (m_client)
+        applyReading(m_client);
+}
+
+void FakeController::applyReading(QTcpSocket *socket)
+{
+    // Unread, Qt would still pull everything into the socket's own buffer, and the kernel's
+    // buffers would never fill.
+    socket->setReadBufferSize(m_reading ? 0 : 1);
+    if (m_reading && socket->bytesAvailable() > 0)
+        onReadyRead(socket);
+}
+
 void FakeController::send(const QByteArray &bytes)
 {
     if (m_client) {
@@ -110,6 +126,7 @@ void FakeController::onNewConnection()
         m_client = socket;
         ++m_connections;
         m_unanswered.clear();
+        applyReading(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (!m_greeting.isEmpty())
             send(m_greeting);
@@ -118,6 +135,8 @@ void FakeController::onNewConnection()
 
 void FakeController::onReadyRead(QTcpSocket *socket)
 {
+    if (!m_reading)
+        return;
     const QByteArray bytes = socket->readAll();
     m_arrivals.append({bytes, m_clock.elapsed()});
     if (socket != m_client || m_answer.isEmpty())

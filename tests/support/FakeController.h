@@ -41,6 +41,10 @@ public:
     // The time each byte equal to `byte` arrived, in order.
     QList<qint64> arrivalTimesOf(char byte) const;
 
+    // A controller that has stopped reading: what the program sends stays in the kernel's
+    // buffers and, once those are full, in the program. Reading again takes it all in.
+    void setReading(bool reading);
+
     void send(const QByteArray &bytes);
     // Sent to every client the moment it connects: noise on the line as a link opens.
     void greetWith(const QByteArray &bytes) { m_greeting = bytes; }
@@ -66,12 +70,14 @@ signals:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void applyReading(QTcpSocket *socket);
     void sendNextChunk(int gapMs);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     quint16 m_port = 0;
     int m_connections = 0;
+    bool m_reading = true;
     QList<Arrival> m_arrivals;
     QList<QByteArray> m_pendingChunks;
     QByteArray m_greeting;

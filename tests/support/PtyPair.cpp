@@ -86,6 +86,21 @@ qint32 PtyPair::baudRate() const
     return 0;
 }
 
+void PtyPair::setReading(bool reading)
+{
+    if (!m_notifier)
+        return;
+    m_notifier->setEnabled(reading);
+    if (reading)
+        readMaster();
+}
+
+void PtyPair::holdOutput(bool hold)
+{
+    if (m_slaveKeepAlive >= 0)
+        tcflow(m_slaveKeepAlive, hold ? TCOOFF : TCOON);
+}
+
 void PtyPair::unplug()
 {
     platform::removeSerialDeviceForTesting(m_deviceName);

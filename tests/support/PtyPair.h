@@ -29,6 +29,12 @@ public:
     // The line speed last set on the program's side, as the terminal holds it; 0 when it
     // is none of the usual rates.
     qint32 baudRate() const;
+    // A controller that has stopped reading: the terminal fills up, as a serial line does
+    // whose far end takes nothing. Reading again takes in what waited.
+    void setReading(bool reading);
+    // The terminal takes no byte at all while held, so what the program writes waits in its
+    // own buffer, every byte of it.
+    void holdOutput(bool hold);
 
     // Takes the device out of the list and hangs up, as an unplugged adapter.
     void unplug();

@@ -295,7 +295,12 @@ bool TolvaneProcess::waitForColour(const QPoint &point, const QColor &expected, 
 
 qint64 TolvaneProcess::residentKiB() const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    return ::residentKiB(pid());
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {

@@ -115,6 +115,9 @@ bool startConnected(FakeController &controller, TolvaneProcess &tolvane);
 // Forgets what the controller has received, then waits for the next status poll.
 bool waitForPoll(FakeController &controller, int timeoutMs = 4000);
 
+// Resident memory of a running process, in KiB, or -1.
+qint64 residentKiB(qint64 pid);
+
 // Runs an external tool while the test's event loop keeps serving its fixtures, and
 // stops it once the time is up. True when it exited with code 0 in time; `output`, when
 // given, gets its standard output once it has finished, whatever its exit code.
