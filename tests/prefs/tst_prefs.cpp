@@ -65,6 +65,9 @@ private slots:
     void assignmentStaysInMemoryUntilSave();
     void rejectedFileIsKeptAsBackup_data();
     void rejectedFileIsKeptAsBackup();
+    void damagedFilesInARowAreAllKept();
+    void backupTakesTheFirstFreeName_data();
+    void backupTakesTheFirstFreeName();
     void handEditedMembersSurvive_data();
     void handEditedMembersSurvive();
     void lockedFileIsNotReplaced();
@@ -180,6 +183,78 @@ void tst_Prefs::rejectedFileIsKeptAsBackup()
     QVERIFY(store.Save());
     QCOMPARE(parseObject(readFile(home.prefsFile())), QJsonObject({{QStringLiteral("Top"), 50}}));
     QCOMPARE(readFile(backup), content);
+}
+
+void tst_Prefs::damagedFilesInARowAreAllKept()
+{
+    TempHome home;
+    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    const QString second = home.prefsFile() + QStringLiteral(".1.bak");
+    const QByteArray first = R"({"AntennaIP": "10.0.0.5", "Band20Frequency": 14)";
+    const QByteArray then = R"({"AntennaIP": "10.0.0.6", "Radio": "10.0.0.)";
+
+    for (const QByteArray &damaged : {first, then}) {
+        QVERIFY(writeFile(home.prefsFile(), damaged));
+        Prefs store(QStringLiteral("Tolvane"));
+        QCOMPARE(store.Load(), false);
+        store[QStringLiteral("Top")] = QJsonValue(qint64(50));
+        QVERIFY(store.Save());
+    }
+    QCOMPARE(readFile(backup), first);
+    QCOMPARE(readFile(second), then);
+
+    // A file that loads makes no backup of its own.
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"Tolvane.prefs", "Tolvane.prefs.1.bak", "Tolvane.prefs.bak"}));
+}
+
+void tst_Prefs::backupTakesTheFirstFreeName_data()
+{
+    // Entries beside the file before the start: a plain name is a file, "/" ends a
+    // folder's name and "@" a link's that leads nowhere.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("backup");
+
+    QTest::newRow("two backups") << QStringList{"Tolvane.prefs.bak", "Tolvane.prefs.1.bak"}
+                                 << "Tolvane.prefs.2.bak";
+    QTest::newRow("a gap is filled") << QStringList{"Tolvane.prefs.bak", "Tolvane.prefs.2.bak"}
+                                     << "Tolvane.prefs.1.bak";
+    QTest::newRow("a folder has the name") << QStringList{"Tolvane.prefs.bak/"} << "Tolvane.prefs.1.bak";
+    QTest::newRow("a link to nowhere has the name") << QStringList{"Tolvane.prefs.bak@"} << "Tolvane.prefs.1.bak";
+}
+
+void tst_Prefs::backupTakesTheFirstFreeName()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, backup);
+    TempHome home;
+    const QByteArray damaged = R"({"AntennaIP": "10.0.0.5", "AntennaPo)";
+    QVERIFY(writeFile(home.prefsFile(), damaged));
+    const QDir folder(home.prefsFolder());
+    const QString nowhere = home.path() + QStringLiteral("/nowhere");
+    for (const QString &entry : std::as_const(before)) {
+        const QString path = folder.filePath(entry.chopped(entry.endsWith(u'/') || entry.endsWith(u'@') ? 1 : 0));
+        if (entry.endsWith(u'/'))
+            QVERIFY(folder.mkpath(path));
+        else if (entry.endsWith(u'@'))
+            QVERIFY(QFile::link(nowhere, path));
+        else
+            QVERIFY(writeFile(path, "older backup " + entry.toUtf8()));
+    }
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QCOMPARE(store.Load(), false);
+    QCOMPARE(readFile(folder.filePath(backup)), damaged);
+    for (const QString &entry : std::as_const(before)) {
+        if (entry.endsWith(u'/'))
+            QVERIFY(QFileInfo(folder.filePath(entry)).isDir());
+        else if (entry.endsWith(u'@'))
+            QVERIFY(!QFileInfo::exists(nowhere));
+        else
+            QCOMPARE(readFile(folder.filePath(entry)), "older backup " + entry.toUtf8());
+    }
 }
 
 void tst_Prefs::handEditedMembersSurvive_data()
@@ -320,7 +395,7 @@ void tst_Prefs::unreadableFileIsNeverOverwritten_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("folder in place of the file") << "folder";
     QTest::newRow("file without read permission") << "no read permission";
-    QTest::newRow("damaged file whose backup cannot be written") << "backup blocked";
+    QTest::newRow("damaged file in a folder that takes no backup") << "backup blocked";
 }
 
 // Whatever keeps the store from seeing the file's settings also keeps it from writing over them.
@@ -332,15 +407,17 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     TempHome home;
     const QByteArray original = how == QLatin1String("backup blocked") ? QByteArray(R"({"AntennaIP": "10.0.)")
                                                                       : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
-    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    std::optional<LockedFolder> lock;
     if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(home.prefsFile()));
     } else {
         QVERIFY(writeFile(home.prefsFile(), original));
-        if (how == QLatin1String("no read permission"))
+        if (how == QLatin1String("no read permission")) {
             QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
-        else
-            QVERIFY(QDir().mkpath(backup));
+        } else {
+            lock.emplace(home.prefsFolder());
+            QVERIFY(lock->locked());
+        }
     }
 
     Prefs store(QStringLiteral("Tolvane"));
@@ -355,13 +432,15 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     QCOMPARE(store[QStringLiteral("Top")].int64(), 50);
 
     QCOMPARE(store.Save(), false);
+    lock.reset();
     if (how == QLatin1String("folder")) {
         QVERIFY(QFileInfo(home.prefsFile()).isDir());
+        QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     } else {
         QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(home.prefsFile()), original);
+        QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvane.prefs"});
     }
-    QCOMPARE(QFileInfo(backup).isFile(), false);
 }
 
 void tst_Prefs::folderThatCannotBeMade_data()
