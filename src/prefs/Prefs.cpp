@@ -1,13 +1,16 @@
 #include "prefs/Prefs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -124,6 +127,8 @@ qint64 toInt64(const PrefValue &value)
 
 Prefs::Prefs(const QString &appName) : mAppName(appName) {}
 
+Prefs::~Prefs() = default;
+
 PrefValue Prefs::Get(const QString &key) const
 {
     return mPreferences.value(key);
@@ -134,7 +139,7 @@ void Prefs::Set(const QString &key, const PrefValue &value)
     mPreferences.insert(key, value);
 }
 
-bool Prefs::Load()
+void Prefs::locateFile()
 {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataFolder.isEmpty())
@@ -144,8 +149,13 @@ bool Prefs::Load()
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         fail(QStringLiteral("The preferences folder \"%1\" could not be created.").arg(nativePath(folder)));
 
-    const QString file = QDir(folder).filePath(mAppName + QStringLiteral(".prefs"));
-    mPreferencesFile = file;
+    mPreferencesFile = QDir(folder).filePath(mAppName + QStringLiteral(".prefs"));
+}
+
+bool Prefs::Load()
+{
+    locateFile();
+    const QString file = *mPreferencesFile;
     if (!QFileInfo::exists(file))
         return false;
 
@@ -170,6 +180,41 @@ bool Prefs::Load()
     }
     mPreferences = document.object();
     return true;
+}
+
+Prefs::Claim Prefs::claimFile()
+{
+    if (mClaim)
+        return Claim::Taken;
+    if (!mPreferencesFile)
+        return Claim::NotPossible;
+    const QFileInfo file(*mPreferencesFile);
+    QStringList places;
+    if (folderTakesNewEntries(file.absolutePath()))
+        places << file.absoluteFilePath() + QStringLiteral(".lock");
+    // A folder that takes no lock still has to keep two copies apart: the claim then goes
+    // into the user's runtime folder, under a name made from the file's place.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QString place = QFileInfo(file.absolutePath()).canonicalFilePath() + u'/' + file.fileName();
+        const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha1);
+        places << QDir(runtime).filePath(
+            QStringLiteral("%1-%2.lock").arg(file.fileName(), QString::fromLatin1(hash.toHex().left(16))));
+    }
+
+    for (const QString &place : std::as_const(places)) {
+        auto lock = std::make_unique<QLockFile>(place);
+        // A copy may run for weeks: its lock goes stale only when the process that took it
+        // is gone, never with age.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            mClaim = std::move(lock);
+            return Claim::Taken;
+        }
+        if (lock->error() == QLockFile::LockFailedError)
+            return Claim::HeldByAnotherCopy;
+    }
+    return Claim::NotPossible;
 }
 
 namespace {

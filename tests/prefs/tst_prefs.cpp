@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 #include <limits>
@@ -52,7 +53,21 @@ private:
     bool m_locked = false;
 };
 
+// The process id of a program that has run and ended.
+qint64 goneProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("cat"), QStringList());
+    if (!process.waitForStarted(5000))
+        return 0;
+    const qint64 pid = process.processId();
+    process.closeWriteChannel();
+    return process.waitForFinished(5000) ? pid : 0;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prefs::Claim)
 
 class tst_Prefs : public QObject
 {
@@ -79,6 +94,8 @@ private slots:
     void folderThatCannotBeMade();
     void readerConversions_data();
     void readerConversions();
+    void oneClaimPerFile_data();
+    void oneClaimPerFile();
 };
 
 void tst_Prefs::firstLoadCreatesFolder()
@@ -510,6 +527,76 @@ void tst_Prefs::readerConversions()
     QFETCH(qint64, number);
     QCOMPARE(toText(value), text);
     QCOMPARE(toInt64(value), number);
+}
+
+void tst_Prefs::oneClaimPerFile_data()
+{
+    QTest::addColumn<bool>("folderLocked");
+    QTest::addColumn<QString>("first");  // how the first claim stands when the second store tries
+    QTest::addColumn<Prefs::Claim>("second");
+
+    QTest::newRow("held") << false << "held" << Prefs::Claim::HeldByAnotherCopy;
+    QTest::newRow("held on another machine for an hour") << false << "elsewhere" << Prefs::Claim::HeldByAnotherCopy;
+    QTest::newRow("left by a process that is gone") << false << "holder gone" << Prefs::Claim::Taken;
+    QTest::newRow("held, in a locked folder") << true << "held" << Prefs::Claim::HeldByAnotherCopy;
+}
+
+// Each store stands for one running copy: one at a time holds the file, until it is released
+// or its process has ended.
+void tst_Prefs::oneClaimPerFile()
+{
+    QFETCH(bool, folderLocked);
+    QFETCH(QString, first);
+    QFETCH(Prefs::Claim, second);
+    TempHome home;
+    const QString lockFile = home.prefsFile() + QStringLiteral(".lock");
+    const QByteArray original = R"({"AntennaIP": "10.0.0.5"})";
+    QVERIFY(writeFile(home.prefsFile(), original));
+    std::optional<LockedFolder> lock;
+    if (folderLocked) {
+        lock.emplace(home.prefsFolder());
+        QVERIFY(lock->locked());
+    }
+
+    auto holder = std::make_unique<Prefs>(QStringLiteral("Tolvane"));
+    QCOMPARE(holder->claimFile(), Prefs::Claim::NotPossible);  // the file's place is not known yet
+    holder->locateFile();
+    QCOMPARE(holder->claimFile(), Prefs::Claim::Taken);
+    QCOMPARE(QFileInfo::exists(lockFile), !folderLocked);
+    if (first == QLatin1String("elsewhere")) {
+        // A home shared between machines: nothing here can tell whether that copy still
+        // runs, and its lock is not stale for being old.
+        holder.reset();
+        QFile held(lockFile);
+        QVERIFY(held.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QVERIFY(held.write("4242\ntolvane\nelsewhere\n") > 0 && held.flush());
+        QVERIFY(held.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    } else if (first == QLatin1String("holder gone")) {
+        // What a copy that was killed leaves behind: its lock, naming a process that has ended.
+        QList<QByteArray> lines = readFile(lockFile).split('\n');
+        holder.reset();
+        const qint64 gone = goneProcess();
+        QVERIFY(gone > 0);
+        lines[0] = QByteArray::number(gone);
+        QVERIFY(writeFile(lockFile, lines.join('\n')));
+    }
+
+    Prefs other(QStringLiteral("Tolvane"));
+    other.locateFile();
+    QCOMPARE(other.claimFile(), second);
+    QCOMPARE(readFile(home.prefsFile()), original);
+    const QStringList entries = folderLocked ? QStringList{"Tolvane.prefs"}
+                                             : QStringList{"Tolvane.prefs", "Tolvane.prefs.lock"};
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), entries);
+
+    // Released, the claim is free for the next one.
+    if (first == QLatin1String("held")) {
+        holder.reset();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        Prefs next(QStringLiteral("Tolvane"));
+        next.locateFile();
+        QCOMPARE(next.claimFile(), Prefs::Claim::Taken);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Prefs)
