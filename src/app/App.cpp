@@ -14,9 +14,19 @@ void App::Event_Opening()
 {
     app()->setQuitOnLastWindowClosed(true);
     AppPreferences::Initialise(Name);
+    m_anotherCopyRuns = false;
 
     bool loaded = false;
     try {
+        prefs().locateFile();
+        // Two copies would each write their whole copy of the settings over the other's: a
+        // second one leaves before it writes anything, even a backup. Where no lock can be
+        // made at all, the start goes on as before: a panel that will not open helps nobody.
+        if (prefs().claimFile() == Prefs::Claim::HeldByAnotherCopy) {
+            m_anotherCopyRuns = true;
+            platform::showMessage(QStringLiteral("Tolvane is already running."));
+            return;
+        }
         loaded = prefs().Load();
     } catch (const PrefsFileError &error) {
         // The store stays usable in memory; the store itself refuses to write over a file
@@ -50,6 +60,9 @@ int Main(int &argc, char **argv)
     EarlyStartup(argc, argv);
     const std::unique_ptr<App> application(app());
     application->Event_Opening();
+    // A start that gave way to the running copy ends here, with a status that says so.
+    if (application->anotherCopyRuns())
+        return 1;
     LateStartup();
     return application->exec();
 }

@@ -9,12 +9,17 @@ class App : public QApplication
 public:
     App(int &argc, char **argv);
 
-    // Makes the preferences store ready before any window reads it: load, fill in what
-    // is missing, save.
+    // Makes the preferences store ready before any window reads it: claim the file, load,
+    // fill in what is missing, save.
     void Event_Opening();
+    // Another running copy held the preferences file: this one has said so and goes.
+    bool anotherCopyRuns() const { return m_anotherCopyRuns; }
 
     static constexpr QLatin1StringView Name{"Tolvane"};
     static constexpr QLatin1StringView Version{"0.1.0"};
+
+private:
+    bool m_anotherCopyRuns = false;
 };
 
 // The running application object.

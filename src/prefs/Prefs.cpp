@@ -1,13 +1,16 @@
 #include "prefs/Prefs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -93,6 +96,13 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A folder the user has locked gets no new entry from us, even from a process that could
+// make one (root, say).
+bool folderTakesNewEntries(const QString &folder)
+{
+    return QFileInfo(folder).permissions() & QFileDevice::WriteOwner;
+}
+
 [[noreturn]] void fail(const QString &text)
 {
     throw PrefsFileError(text.toStdString());
@@ -130,6 +140,8 @@ std::optional<qint64> toWholeNumber(const PrefValue &value)
 
 Prefs::Prefs(const QString &appName) : mAppName(appName) {}
 
+Prefs::~Prefs() = default;
+
 PrefValue Prefs::Get(const QString &key) const
 {
     return mPreferences.value(key);
@@ -140,7 +152,7 @@ void Prefs::Set(const QString &key, const PrefValue &value)
     mPreferences.insert(key, value);
 }
 
-bool Prefs::Load()
+void Prefs::locateFile()
 {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataFolder.isEmpty())
@@ -150,8 +162,13 @@ bool Prefs::Load()
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         fail(QStringLiteral("The preferences folder \"%1\" could not be created.").arg(nativePath(folder)));
 
-    const QString file = QDir(folder).filePath(mAppName + QStringLiteral(".prefs"));
-    mPreferencesFile = file;
+    mPreferencesFile = QDir(folder).filePath(mAppName + QStringLiteral(".prefs"));
+}
+
+bool Prefs::Load()
+{
+    locateFile();
+    const QString file = *mPreferencesFile;
     if (!QFileInfo::exists(file))
         return false;
 
@@ -178,18 +195,93 @@ bool Prefs::Load()
     return true;
 }
 
+Prefs::Claim Prefs::claimFile()
+{
+    if (mClaim)
+        return Claim::Taken;
+    if (!mPreferencesFile)
+        return Claim::NotPossible;
+    const QFileInfo file(*mPreferencesFile);
+    QStringList places;
+    if (folderTakesNewEntries(file.absolutePath()))
+        places << file.absoluteFilePath() + QStringLiteral(".lock");
+    // A folder that takes no lock still has to keep two copies apart: the claim then goes
+    // into the user's runtime folder, under a name made from the file's place.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QString place = QFileInfo(file.absolutePath()).canonicalFilePath() + u'/' + file.fileName();
+        const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha1);
+        places << QDir(runtime).filePath(
+            QStringLiteral("%1-%2.lock").arg(file.fileName(), QString::fromLatin1(hash.toHex().left(16))));
+    }
+
+    for (const QString &place : std::as_const(places)) {
+        auto lock = std::make_unique<QLockFile>(place);
+        // A copy may run for weeks: its lock goes stale only when the process that took it
+        // is gone, never with age.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            mClaim = std::move(lock);
+            return Claim::Taken;
+        }
+        if (lock->error() == QLockFile::LockFailedError)
+            return Claim::HeldByAnotherCopy;
+    }
+    return Claim::NotPossible;
+}
+
+namespace {
+
+// Tolvane.prefs.bak first, then Tolvane.prefs.1.bak, Tolvane.prefs.2.bak, ...
+QString backupName(const QString &file, int number)
+{
+    return number == 0 ? file + QStringLiteral(".bak") : QStringLiteral("%1.%2.bak").arg(file).arg(number);
+}
+
+// Anything standing under the name, a link to nowhere included, keeps it.
+bool isTaken(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
+} // namespace
+
 // A file that is not our JSON object may still hold settings someone typed by hand; the
-// start-up save would replace it, so its bytes go beside it first.
+// start-up save would replace it, so its bytes go beside it first. An earlier backup may be
+// the only copy of older settings, so each one takes the first free name and none is replaced.
 void Prefs::keepDamagedFile(const QString &file, const QByteArray &text)
 {
-    const QString backup = file + QStringLiteral(".bak");
-    QSaveFile copy(backup);
-    if (copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size() && copy.commit())
-        return;
+    QString backup = backupName(file, 0);
+    QString reason = QStringLiteral("the folder is locked");
+    if (folderTakesNewEntries(QFileInfo(file).absolutePath())) {
+        for (int number = 0;; ++number) {
+            backup = backupName(file, number);
+            if (isTaken(backup))
+                continue;
+            // The name is made exclusively, so a backup that appeared since the look is
+            // never taken over; the bytes then go in through a save file, whole and on disk
+            // before the damaged file is replaced.
+            QFile name(backup);
+            if (!name.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                if (isTaken(backup))
+                    continue;
+                reason = name.errorString();
+                break;
+            }
+            name.close();
+            QSaveFile copy(backup);
+            if (copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size() && copy.commit())
+                return;
+            reason = copy.errorString();
+            QFile::remove(backup);
+            break;
+        }
+    }
     mFileUnsafe = true;
     fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
                         "It is left as it is, and changes made now will not be saved.")
-             .arg(nativePath(file), nativePath(backup), copy.errorString()));
+             .arg(nativePath(file), nativePath(backup), reason));
 }
 
 bool Prefs::Save()
@@ -208,10 +300,8 @@ bool Prefs::Save()
         text.chop(1);
 
     // Written beside the old file and renamed over it, so a crash or a full disk never
-    // leaves a cut-off file behind. A folder the user has locked gets no new entry, though,
-    // even from a process that could make one.
-    const bool folderLocked = !(QFileInfo(existing.absolutePath()).permissions() & QFileDevice::WriteOwner);
-    if (!folderLocked) {
+    // leaves a cut-off file behind; but not in a folder the user has locked.
+    if (folderTakesNewEntries(existing.absolutePath())) {
         QSaveFile output(file);
         if (output.open(QIODevice::WriteOnly))
             return output.write(text) == text.size() && output.commit();

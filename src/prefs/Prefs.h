@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QLockFile;
+
 // A preference value is kept exactly as the JSON parser yields it, so that members a
 // person added by hand (fractions, booleans, arrays, objects) survive every save.
 // "Nothing" is a missing key or JSON null.
@@ -51,6 +53,7 @@ public:
     };
 
     explicit Prefs(const QString &appName);
+    ~Prefs();
 
     PrefValue Get(const QString &key) const;
     bool Load();
@@ -62,6 +65,17 @@ public:
     // Where the file is, once Load has run; empty before.
     QString fileName() const { return mPreferencesFile.value_or(QString()); }
 
+    // Finds the file's folder, making it when missing, and remembers where the file is.
+    // Load starts with these steps; start-up takes them alone first, to claim the file
+    // before anything is written.
+    void locateFile();
+
+    enum class Claim { Taken, HeldByAnotherCopy, NotPossible };
+    // Keeps every other running copy of the program off this store's file until the store
+    // is released. Needs the file's place (locateFile). NotPossible: no lock could be made,
+    // neither beside the file nor in the user's runtime folder.
+    Claim claimFile();
+
 private:
     void keepDamagedFile(const QString &file, const QByteArray &text);
 
@@ -70,6 +84,7 @@ private:
     std::optional<QString> mPreferencesFile;
     // Set when the file could not be read or kept: saving would destroy settings we never saw.
     bool mFileUnsafe = false;
+    std::unique_ptr<QLockFile> mClaim;
 };
 
 namespace AppPreferences {

@@ -65,6 +65,14 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson();
 }
 
+// A home for starts made in the test: the store they make, and with it their claim on the
+// file, goes before the home does.
+class StartHome : public TempHome
+{
+public:
+    ~StartHome() { AppPreferences::Preferences.reset(); }
+};
+
 enum class Before { NoFolder, File, LockedFile, FolderInPlaceOfFile, FileInPlaceOfFolder };
 
 } // namespace
@@ -80,6 +88,8 @@ private slots:
     void openingDefaults_data();
     void openingDefaults();
     void secondStartRewritesSameFile();
+    void anotherCopyHoldsTheFile_data();
+    void anotherCopyHoldsTheFile();
     void defaultViewIsTheMainWindow();
 };
 
@@ -91,7 +101,7 @@ void tst_Startup::applicationObject()
     QVERIFY(MainMenuBar());
     QVERIFY(MainMenuBar()->item(QStringLiteral("FileQuit")));
 
-    TempHome home;
+    StartHome home;
     MessageRecorder recorder;
     app()->setQuitOnLastWindowClosed(false);
     app()->Event_Opening();
@@ -153,7 +163,7 @@ void tst_Startup::openingDefaults()
     QFETCH(bool, problemShown);
     QFETCH(bool, saveError);
 
-    TempHome home;
+    StartHome home;
     MessageRecorder recorder;
     switch (before) {
     case Before::NoFolder:
@@ -216,7 +226,7 @@ void tst_Startup::openingDefaults()
 
 void tst_Startup::secondStartRewritesSameFile()
 {
-    TempHome home;
+    StartHome home;
     MessageRecorder recorder;
     app()->Event_Opening();
     const QByteArray first = readFile(home.prefsFile());
@@ -232,9 +242,44 @@ void tst_Startup::secondStartRewritesSameFile()
     QCOMPARE(recorder.messages, QStringList());
 }
 
+void tst_Startup::anotherCopyHoldsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // A start would save this one with Band20Frequency added...
+    QTest::newRow("file that lacks a key") << json(with(ownSettings(), "Band20Frequency", QJsonValue::Undefined));
+    // ...and keep this one as a backup first.
+    QTest::newRow("damaged file") << QByteArray(R"({"AntennaIP": "192.168.1.40", "AntennaPo)");
+}
+
+void tst_Startup::anotherCopyHoldsTheFile()
+{
+    QFETCH(QByteArray, content);
+    StartHome home;
+    MessageRecorder recorder;
+    QVERIFY(writeFile(home.prefsFile(), content));
+    auto running = std::make_unique<Prefs>(QStringLiteral("Tolvane"));
+    running->locateFile();
+    QCOMPARE(running->claimFile(), Prefs::Claim::Taken);
+    const QStringList entries = QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    app()->Event_Opening();
+    QVERIFY(app()->anotherCopyRuns());
+    QCOMPARE(recorder.messages, QStringList{"Tolvane is already running."});
+    QCOMPARE(readFile(home.prefsFile()), content);
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), entries);
+
+    // Once that copy has ended, a start runs as usual.
+    running.reset();
+    recorder.messages.clear();
+    app()->Event_Opening();
+    QVERIFY(!app()->anotherCopyRuns());
+    QCOMPARE(recorder.messages, QStringList());
+    QCOMPARE(QJsonDocument::fromJson(readFile(home.prefsFile())).object().value("Band20Frequency"), QJsonValue(14200));
+}
+
 void tst_Startup::defaultViewIsTheMainWindow()
 {
-    TempHome home;
+    StartHome home;
     MessageRecorder recorder;
     app()->Event_Opening();
     app()->setQuitOnLastWindowClosed(false);

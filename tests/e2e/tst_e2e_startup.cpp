@@ -71,6 +71,8 @@ private slots:
     void lockedPreferencesFolder_data();
     void lockedPreferencesFolder();
     void preferencesFileCutOffMidObject();
+    void secondCopyTellsAndLeaves();
+    void lockOfAKilledCopyIsTakenOver();
 
 private:
     std::unique_ptr<TolvaneProcess> m_tolvane;
@@ -175,6 +177,71 @@ void tst_E2eStartup::preferencesFileCutOffMidObject()
     QCOMPARE(readFile(tolvane.prefsFile() + QStringLiteral(".bak")), cut);
     QCOMPARE(tolvane.readPrefs(), firstStart());
     QCOMPARE(tolvane.windows(), QStringList{tolvane.mainWindow()});
+}
+
+void tst_E2eStartup::secondCopyTellsAndLeaves()
+{
+    TolvaneProcess &first = *m_tolvane;
+    QVERIFY(first.writePrefs(ownSettings()));
+    QVERIFY(first.start());
+    QVERIFY2(first.waitForMainWindow(), first.errorOutput().constData());
+    // A file that any start-up save would change: it lacks a key, and ends in a line end.
+    QJsonObject settings = ownSettings();
+    settings.remove(QStringLiteral("Band6Frequency"));
+    QVERIFY(first.writePrefs(settings));
+    const QByteArray before = readFile(first.prefsFile());
+    const QStringList entries = QDir(first.prefsFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    TolvaneProcess second(first.home());
+    QVERIFY(second.start());
+    const QString box = second.waitForMessageBox();
+    QVERIFY2(!box.isEmpty(), "the second copy showed no message");
+    QStringList shown = second.windows();
+    shown.sort();
+    QStringList expected{first.mainWindow(), box};
+    expected.sort();
+    QCOMPARE(shown, expected);
+    QVERIFY(second.key(box, QStringLiteral("Return")));
+
+    QVERIFY2(second.waitForExit(), "the second copy is still running after its message");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(first.windows(), QStringList{first.mainWindow()});
+    QCOMPARE(readFile(first.prefsFile()), before);
+    QCOMPARE(QDir(first.prefsFolder()).entryList(QDir::Files | QDir::Hidden), entries);
+    const QString trouble = second.trouble();
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+}
+
+void tst_E2eStartup::lockOfAKilledCopyIsTakenOver()
+{
+    TolvaneProcess &killed = *m_tolvane;
+    QVERIFY(killed.writePrefs(ownSettings()));
+    QVERIFY(killed.start());
+    QVERIFY2(killed.waitForMainWindow(), killed.errorOutput().constData());
+    killed.killHard();
+    QVERIFY(killed.waitForExit());
+    const QString lock = killed.prefsFile() + QStringLiteral(".lock");
+    QVERIFY2(QFileInfo::exists(lock), "a killed copy left no lock to take over");
+    QJsonObject settings = ownSettings();
+    settings.remove(QStringLiteral("Band6Frequency"));
+    QVERIFY(killed.writePrefs(settings));
+
+    TolvaneProcess next(killed.home());
+    QVERIFY(next.start());
+    QVERIFY2(next.waitForMainWindow(), next.errorOutput().constData());
+    QCOMPARE(next.windows(), QStringList{next.mainWindow()});
+    // Its start-up save went through.
+    QCOMPARE(next.readPrefs(), ownSettings());
+    QCOMPARE(readFile(lock).split('\n').value(0), QByteArray::number(next.pid()));
+
+    // Released at the end.
+    QVERIFY(next.key(next.mainWindow(), QStringLiteral("ctrl+q")));
+    QVERIFY2(next.waitForExit(), "the program is still running after File > Quit");
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(lock));
+    const QString trouble = next.trouble();
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 }
 
 QTEST_MAIN(tst_E2eStartup)

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 #include <limits>
@@ -52,7 +53,21 @@ private:
     bool m_locked = false;
 };
 
+// The process id of a program that has run and ended.
+qint64 goneProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("cat"), QStringList());
+    if (!process.waitForStarted(5000))
+        return 0;
+    const qint64 pid = process.processId();
+    process.closeWriteChannel();
+    return process.waitForFinished(5000) ? pid : 0;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prefs::Claim)
 
 class tst_Prefs : public QObject
 {
@@ -65,6 +80,9 @@ private slots:
     void assignmentStaysInMemoryUntilSave();
     void rejectedFileIsKeptAsBackup_data();
     void rejectedFileIsKeptAsBackup();
+    void damagedFilesInARowAreAllKept();
+    void backupTakesTheFirstFreeName_data();
+    void backupTakesTheFirstFreeName();
     void handEditedMembersSurvive_data();
     void handEditedMembersSurvive();
     void lockedFileIsNotReplaced();
@@ -76,6 +94,8 @@ private slots:
     void folderThatCannotBeMade();
     void readerConversions_data();
     void readerConversions();
+    void oneClaimPerFile_data();
+    void oneClaimPerFile();
 };
 
 void tst_Prefs::firstLoadCreatesFolder()
@@ -180,6 +200,78 @@ void tst_Prefs::rejectedFileIsKeptAsBackup()
     QVERIFY(store.Save());
     QCOMPARE(parseObject(readFile(home.prefsFile())), QJsonObject({{QStringLiteral("Top"), 50}}));
     QCOMPARE(readFile(backup), content);
+}
+
+void tst_Prefs::damagedFilesInARowAreAllKept()
+{
+    TempHome home;
+    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    const QString second = home.prefsFile() + QStringLiteral(".1.bak");
+    const QByteArray first = R"({"AntennaIP": "10.0.0.5", "Band20Frequency": 14)";
+    const QByteArray then = R"({"AntennaIP": "10.0.0.6", "Radio": "10.0.0.)";
+
+    for (const QByteArray &damaged : {first, then}) {
+        QVERIFY(writeFile(home.prefsFile(), damaged));
+        Prefs store(QStringLiteral("Tolvane"));
+        QCOMPARE(store.Load(), false);
+        store[QStringLiteral("Top")] = QJsonValue(qint64(50));
+        QVERIFY(store.Save());
+    }
+    QCOMPARE(readFile(backup), first);
+    QCOMPARE(readFile(second), then);
+
+    // A file that loads makes no backup of its own.
+    Prefs store(QStringLiteral("Tolvane"));
+    QVERIFY(store.Load());
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"Tolvane.prefs", "Tolvane.prefs.1.bak", "Tolvane.prefs.bak"}));
+}
+
+void tst_Prefs::backupTakesTheFirstFreeName_data()
+{
+    // Entries beside the file before the start: a plain name is a file, "/" ends a
+    // folder's name and "@" a link's that leads nowhere.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("backup");
+
+    QTest::newRow("two backups") << QStringList{"Tolvane.prefs.bak", "Tolvane.prefs.1.bak"}
+                                 << "Tolvane.prefs.2.bak";
+    QTest::newRow("a gap is filled") << QStringList{"Tolvane.prefs.bak", "Tolvane.prefs.2.bak"}
+                                     << "Tolvane.prefs.1.bak";
+    QTest::newRow("a folder has the name") << QStringList{"Tolvane.prefs.bak/"} << "Tolvane.prefs.1.bak";
+    QTest::newRow("a link to nowhere has the name") << QStringList{"Tolvane.prefs.bak@"} << "Tolvane.prefs.1.bak";
+}
+
+void tst_Prefs::backupTakesTheFirstFreeName()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, backup);
+    TempHome home;
+    const QByteArray damaged = R"({"AntennaIP": "10.0.0.5", "AntennaPo)";
+    QVERIFY(writeFile(home.prefsFile(), damaged));
+    const QDir folder(home.prefsFolder());
+    const QString nowhere = home.path() + QStringLiteral("/nowhere");
+    for (const QString &entry : std::as_const(before)) {
+        const QString path = folder.filePath(entry.chopped(entry.endsWith(u'/') || entry.endsWith(u'@') ? 1 : 0));
+        if (entry.endsWith(u'/'))
+            QVERIFY(folder.mkpath(path));
+        else if (entry.endsWith(u'@'))
+            QVERIFY(QFile::link(nowhere, path));
+        else
+            QVERIFY(writeFile(path, "older backup " + entry.toUtf8()));
+    }
+
+    Prefs store(QStringLiteral("Tolvane"));
+    QCOMPARE(store.Load(), false);
+    QCOMPARE(readFile(folder.filePath(backup)), damaged);
+    for (const QString &entry : std::as_const(before)) {
+        if (entry.endsWith(u'/'))
+            QVERIFY(QFileInfo(folder.filePath(entry)).isDir());
+        else if (entry.endsWith(u'@'))
+            QVERIFY(!QFileInfo::exists(nowhere));
+        else
+            QCOMPARE(readFile(folder.filePath(entry)), "older backup " + entry.toUtf8());
+    }
 }
 
 void tst_Prefs::handEditedMembersSurvive_data()
@@ -320,7 +412,7 @@ void tst_Prefs::unreadableFileIsNeverOverwritten_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("folder in place of the file") << "folder";
     QTest::newRow("file without read permission") << "no read permission";
-    QTest::newRow("damaged file whose backup cannot be written") << "backup blocked";
+    QTest::newRow("damaged file in a folder that takes no backup") << "backup blocked";
 }
 
 // Whatever keeps the store from seeing the file's settings also keeps it from writing over them.
@@ -332,15 +424,17 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     TempHome home;
     const QByteArray original = how == QLatin1String("backup blocked") ? QByteArray(R"({"AntennaIP": "10.0.)")
                                                                       : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
-    const QString backup = home.prefsFile() + QStringLiteral(".bak");
+    std::optional<LockedFolder> lock;
     if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(home.prefsFile()));
     } else {
         QVERIFY(writeFile(home.prefsFile(), original));
-        if (how == QLatin1String("no read permission"))
+        if (how == QLatin1String("no read permission")) {
             QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
-        else
-            QVERIFY(QDir().mkpath(backup));
+        } else {
+            lock.emplace(home.prefsFolder());
+            QVERIFY(lock->locked());
+        }
     }
 
     Prefs store(QStringLiteral("Tolvane"));
@@ -355,13 +449,15 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     QCOMPARE(store[QStringLiteral("Top")].int64(), 50);
 
     QCOMPARE(store.Save(), false);
+    lock.reset();
     if (how == QLatin1String("folder")) {
         QVERIFY(QFileInfo(home.prefsFile()).isDir());
+        QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     } else {
         QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(home.prefsFile()), original);
+        QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvane.prefs"});
     }
-    QCOMPARE(QFileInfo(backup).isFile(), false);
 }
 
 void tst_Prefs::folderThatCannotBeMade_data()
@@ -431,6 +527,76 @@ void tst_Prefs::readerConversions()
     QFETCH(qint64, number);
     QCOMPARE(toText(value), text);
     QCOMPARE(toInt64(value), number);
+}
+
+void tst_Prefs::oneClaimPerFile_data()
+{
+    QTest::addColumn<bool>("folderLocked");
+    QTest::addColumn<QString>("first");  // how the first claim stands when the second store tries
+    QTest::addColumn<Prefs::Claim>("second");
+
+    QTest::newRow("held") << false << "held" << Prefs::Claim::HeldByAnotherCopy;
+    QTest::newRow("held on another machine for an hour") << false << "elsewhere" << Prefs::Claim::HeldByAnotherCopy;
+    QTest::newRow("left by a process that is gone") << false << "holder gone" << Prefs::Claim::Taken;
+    QTest::newRow("held, in a locked folder") << true << "held" << Prefs::Claim::HeldByAnotherCopy;
+}
+
+// Each store stands for one running copy: one at a time holds the file, until it is released
+// or its process has ended.
+void tst_Prefs::oneClaimPerFile()
+{
+    QFETCH(bool, folderLocked);
+    QFETCH(QString, first);
+    QFETCH(Prefs::Claim, second);
+    TempHome home;
+    const QString lockFile = home.prefsFile() + QStringLiteral(".lock");
+    const QByteArray original = R"({"AntennaIP": "10.0.0.5"})";
+    QVERIFY(writeFile(home.prefsFile(), original));
+    std::optional<LockedFolder> lock;
+    if (folderLocked) {
+        lock.emplace(home.prefsFolder());
+        QVERIFY(lock->locked());
+    }
+
+    auto holder = std::make_unique<Prefs>(QStringLiteral("Tolvane"));
+    QCOMPARE(holder->claimFile(), Prefs::Claim::NotPossible);  // the file's place is not known yet
+    holder->locateFile();
+    QCOMPARE(holder->claimFile(), Prefs::Claim::Taken);
+    QCOMPARE(QFileInfo::exists(lockFile), !folderLocked);
+    if (first == QLatin1String("elsewhere")) {
+        // A home shared between machines: nothing here can tell whether that copy still
+        // runs, and its lock is not stale for being old.
+        holder.reset();
+        QFile held(lockFile);
+        QVERIFY(held.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QVERIFY(held.write("4242\ntolvane\nelsewhere\n") > 0 && held.flush());
+        QVERIFY(held.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    } else if (first == QLatin1String("holder gone")) {
+        // What a copy that was killed leaves behind: its lock, naming a process that has ended.
+        QList<QByteArray> lines = readFile(lockFile).split('\n');
+        holder.reset();
+        const qint64 gone = goneProcess();
+        QVERIFY(gone > 0);
+        lines[0] = QByteArray::number(gone);
+        QVERIFY(writeFile(lockFile, lines.join('\n')));
+    }
+
+    Prefs other(QStringLiteral("Tolvane"));
+    other.locateFile();
+    QCOMPARE(other.claimFile(), second);
+    QCOMPARE(readFile(home.prefsFile()), original);
+    const QStringList entries = folderLocked ? QStringList{"Tolvane.prefs"}
+                                             : QStringList{"Tolvane.prefs", "Tolvane.prefs.lock"};
+    QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden), entries);
+
+    // Released, the claim is free for the next one.
+    if (first == QLatin1String("held")) {
+        holder.reset();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        Prefs next(QStringLiteral("Tolvane"));
+        next.locateFile();
+        QCOMPARE(next.claimFile(), Prefs::Claim::Taken);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Prefs)

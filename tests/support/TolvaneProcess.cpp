@@ -106,7 +106,9 @@ QString TolvaneProcess::sourceDir()
     return QStringLiteral(TOLVANE_SOURCE_DIR);
 }
 
-TolvaneProcess::TolvaneProcess() = default;
+TolvaneProcess::TolvaneProcess() : m_ownHome(std::in_place), m_home(m_ownHome->path()) {}
+
+TolvaneProcess::TolvaneProcess(const QString &home) : m_home(home) {}
 
 TolvaneProcess::~TolvaneProcess()
 {
@@ -161,6 +163,12 @@ bool TolvaneProcess::waitForExit(int timeoutMs)
     return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
+void TolvaneProcess::killHard()
+{
+    m_killed = true;
+    m_process.kill();
+}
+
 QByteArray TolvaneProcess::errorOutput()
 {
     m_errorOutput += m_process.readAllStandardError();
@@ -172,7 +180,7 @@ QString TolvaneProcess::trouble()
     const QByteArray output = errorOutput();
     if (output.contains("Sanitizer") || output.contains("runtime error:"))
         return QStringLiteral("the sanitizer reported:\n") + QString::fromLocal8Bit(output);
-    if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
+    if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit && !m_killed)
         return QStringLiteral("the program crashed:\n") + QString::fromLocal8Bit(output);
     return QString();
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include "main_window/Layout.h"
 
@@ -25,10 +26,12 @@ public:
     static QString sourceDir();
 
     TolvaneProcess();
+    // Another copy of the program, in a home that another one made.
+    explicit TolvaneProcess(const QString &home);
     ~TolvaneProcess();
 
     // The home the program will see; its preferences live below it.
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_home; }
     QString prefsFolder() const;
     QString prefsFile() const;
     // Writes the preferences file before the start, as a previous run would have left it.
@@ -40,6 +43,9 @@ public:
     qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool waitForExit(int timeoutMs = 10000);
+    // Ends the program with SIGKILL, as a crash would, leaving it no chance to clean up;
+    // trouble() then takes the end as meant.
+    void killHard();
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     // Everything the program wrote to its standard error so far.
@@ -77,8 +83,10 @@ public:
     qint64 residentKiB() const;
 
 private:
-    QTemporaryDir m_home;
+    std::optional<QTemporaryDir> m_ownHome;
+    QString m_home;
     QProcess m_process;
+    bool m_killed = false;
     QByteArray m_errorOutput;
     QString m_window;
     int m_menuBarHeight = -1;
