@@ -18,14 +18,6 @@ using formMainWindow::Window;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
-
 // 14200 kHz, at rest, Bi-Dir, tracking on: 100 kHz below the radio.
 const QByteArray Reply14200 = QByteArray::fromHex("40410015AAE0008400000D");
 // The set-frequency frames that follow the radio to 14300 and 14250 kHz, Bi-Dir.

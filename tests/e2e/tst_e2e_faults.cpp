@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/FakeController.h"
+#include "support/TestEnv.h"
 #include "support/TolvaneProcess.h"
 
 namespace {
@@ -20,15 +21,6 @@ const QByteArray Poll = QByteArray::fromHex("3F410D");
 const QByteArray Reply14200BiDirTracking = QByteArray::fromHex("40410015AAE0008400000D");
 // Bytes 4 to 8 are 20 59 40 00 40: 21200 kHz, at rest, 180, tracking off.
 const QByteArray Reply21200Turned180 = QByteArray::fromHex("404100205940004000000D");
-
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
 
 // A peer that streams a repeating pattern at a steady rate, in small writes.
 class Flood : public QObject

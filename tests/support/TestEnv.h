@@ -53,6 +53,16 @@ void initialiseQuietPrefs();
 // stands before anyone has changed a setting.
 QJsonObject firstStart();
 
+// AddressSanitizer keeps freed memory in quarantine: only a plain build can tell how much
+// memory a program really holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+inline constexpr bool Sanitized = __has_feature(address_sanitizer);
+#else
+inline constexpr bool Sanitized = false;
+#endif
+
 // Writes the whole file, making its folder first when it has none.
 [[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes);
 // The file's bytes. One that cannot be read gives a text that names it, so that a missing
