@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "main_window/formMainWindow.h"
-#include "prefs/PrefKeys.h"
-#include "prefs/Prefs.h"
 #include "support/FakeController.h"
 #include "support/FakeRadio.h"
 #include "support/TestEnv.h"
@@ -51,11 +49,7 @@ void tst_E2eBacklog::controllerThatNeverReadsWhileTheRadioIsFollowed()
     FakeController controller;
     QVERIFY(controller.listen());
 
-    initialiseQuietPrefs();
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
-    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
-    Window::setRadioPortForTesting(radio.port());
+    initialisePrefsForPeers(controller, radio);
     const auto restorePort = qScopeGuard([] { Window::setRadioPortForTesting(4992); });
 
     auto window = std::make_unique<Window>();

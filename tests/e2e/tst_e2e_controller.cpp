@@ -22,12 +22,6 @@ const QByteArray Reply14200NormalNotTracking = QByteArray::fromHex("40410015AAE0
 // tracking on.
 const QByteArray Reply7243BiDirTracking = QByteArray::fromHex("4041000B0D4C008400000D");
 
-// What went on the wire besides the polls.
-QByteArray withoutPolls(QByteArray bytes)
-{
-    return bytes.replace(Poll, QByteArray());
-}
-
 } // namespace
 
 class tst_E2eController : public QObject

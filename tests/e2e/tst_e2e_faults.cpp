@@ -222,7 +222,7 @@ void tst_E2eFaults::floodOfBytesThenOfReplies()
     // The controller turned by itself, and nobody asked for a direction: only polls go out.
     QVERIFY(waitForPoll(*m_controller));
     QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 2; }, 5000));
-    QCOMPARE(m_controller->received().replace(Poll, QByteArray()).toHex(' '), QByteArray());
+    QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
 
     const qint64 after = m_tolvane->residentKiB();
     peak = std::max(peak, after);

@@ -18,12 +18,6 @@ const QByteArray Reply7150Turned180 = QByteArray::fromHex("4041000AE8F8004000000
 // The set-direction frame for 180 at 7150 kHz: the reply's own layout, command byte 00.
 const QByteArray SetTo180At7150 = QByteArray::fromHex("4041000AE8F8004000000D");
 
-// What went on the wire besides the polls.
-QByteArray withoutPolls(QByteArray bytes)
-{
-    return bytes.replace(Poll, QByteArray());
-}
-
 } // namespace
 
 // A controller whose line carries noise: the antenna must never be told to do what no

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "main_window/formMainWindow.h"
-#include "prefs/PrefKeys.h"
-#include "prefs/Prefs.h"
 #include "support/FakeController.h"
 #include "support/FakeRadio.h"
 #include "support/TestEnv.h"
@@ -31,11 +29,7 @@ void tst_E2eRadio::radioDropsAndComesBack()
     FakeController controller;
     QVERIFY(controller.listen());
 
-    initialiseQuietPrefs();
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
-    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
-    Window::setRadioPortForTesting(radio.port());
+    initialisePrefsForPeers(controller, radio);
 
     auto window = std::make_unique<Window>();
     QVERIFY(controller.waitForClient());

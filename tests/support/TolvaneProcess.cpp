@@ -86,6 +86,11 @@ bool waitForPoll(FakeController &controller, int timeoutMs)
     return QTest::qWaitFor([&] { return controller.received().contains(poll); }, timeoutMs);
 }
 
+QByteArray withoutPolls(QByteArray bytes)
+{
+    return bytes.replace(QByteArray::fromHex("3F410D"), QByteArray());
+}
+
 QString TolvaneProcess::cannotRun()
 {
     // tests/CMakeLists.txt looks for this prefix to report the whole test as skipped.

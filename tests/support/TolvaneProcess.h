@@ -122,6 +122,8 @@ class FakeController;
 bool startConnected(FakeController &controller, TolvaneProcess &tolvane);
 // Forgets what the controller has received, then waits for the next status poll.
 bool waitForPoll(FakeController &controller, int timeoutMs = 4000);
+// What went on the wire besides the status polls.
+QByteArray withoutPolls(QByteArray bytes);
 
 // Resident memory of a running process, in KiB, or -1.
 qint64 residentKiB(qint64 pid);
