@@ -133,9 +133,11 @@ void formBandSettings::Event_Opening()
     QTreeWidget *list = BandList();
     list->setHeaderLabels({QStringLiteral("Band"), QStringLiteral("Frequency (MHz)")});
     list->setItemDelegateForColumn(BandColumn, new LabelColumnDelegate(list));
-    // Out-of-range values are shown as stored; Save is where they are refused.
+    // Out-of-range values are shown as stored; Save is where they are refused. A value the band
+    // button would refuse shows as a missing key does, 0.000, so Save cannot turn it into
+    // one the button sends until a frequency is typed over it.
     for (const auto &band : PrefKeys::Bands)
-        AddBand(band.label, prefs()[band.key].int64());
+        AddBand(band.label, frequency::storedBandKHz(prefs()[band.key]).value_or(0));
 }
 
 void formBandSettings::AddBand(const QString &label, qint64 kHz)

@@ -16,13 +16,11 @@ namespace {
 constexpr qint64 CoarseStepKHz = 50;
 constexpr qint64 FineStepKHz = 5;
 
-// The key is read at every press: band settings saved a moment ago apply at once. A value
-// edited by hand into something that is no frequency ("fourteen", 7.5, 0) would otherwise
-// send the antenna to 0 kHz or near it, so it counts as missing.
+// The key is read at every press: band settings saved a moment ago apply at once.
 void sendBand(Window *window, const BandButton &band)
 {
-    const std::optional<qint64> kHz = toWholeNumber(prefs()[band.key]);
-    if (!kHz || *kHz <= 0) {
+    const std::optional<qint64> kHz = frequency::storedBandKHz(prefs()[band.key]);
+    if (!kHz) {
         platform::beep();
         return;
     }

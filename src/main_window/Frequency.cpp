@@ -7,6 +7,7 @@
 
 #include "main_window/Protocol.h"
 #include "platform/Numbers.h"
+#include "prefs/Prefs.h"
 
 namespace frequency {
 
@@ -49,6 +50,14 @@ std::optional<qint64> bandKHz(const QString &text)
 QString bandText(qint64 kHz)
 {
     return platform::Format(double(kHz) / 1000.0, QStringLiteral("0.000"));
+}
+
+std::optional<qint64> storedBandKHz(const QJsonValue &value)
+{
+    const std::optional<qint64> kHz = toWholeNumber(value);
+    if (!kHz || *kHz <= 0)
+        return std::nullopt;
+    return kHz;
 }
 
 std::optional<qint64> radioKHz(QByteArrayView text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,12 @@ inline constexpr qint64 MaxBandKHz = 60000;
 std::optional<qint64> bandKHz(const QString &text);
 // A stored band frequency as its row shows it, in the locale; bandKHz reads it back.
 QString bandText(qint64 kHz);
+
+// A band frequency as the store holds it, read alike by its button and its settings row: a
+// whole number of kHz above 0, stored as one or as its digits in a text. None for a value
+// edited by hand into something that is no frequency ("fourteen", 7.5, true, 0), which
+// would otherwise send the antenna to 0 kHz or near it: it counts as missing.
+std::optional<qint64> storedBandKHz(const QJsonValue &value);
 
 // The radio's "RF_frequency=" value: exact on the decimal digits, because through a
 // double 2.002 MHz would come out as 2001 kHz. Plain digits with one optional point.

@@ -99,7 +99,8 @@ private slots:
     void refusesWholeSetForOneBadRow_data();
     void refusesWholeSetForOneBadRow();
     void storedOutOfRangeShownThenRefused();
-    void storedNonWholeValueStillOpens();
+    void storedValueReadAsTheBandButtonReadsIt_data();
+    void storedValueReadAsTheBandButtonReadsIt();
     void unchangedRowsSaveTheirOwnValues_data();
     void unchangedRowsSaveTheirOwnValues();
     void openEditCountsAtSave();
@@ -319,28 +320,52 @@ void tst_BandSettings::storedOutOfRangeShownThenRefused()
     QCOMPARE(stored(), with(with(Defaults, 0, 3500), 9, 50125));
 }
 
-void tst_BandSettings::storedNonWholeValueStillOpens()
+void tst_BandSettings::storedValueReadAsTheBandButtonReadsIt_data()
 {
-    // As a person might leave the file after editing it by hand.
-    QVERIFY(writeFile(m_home->prefsFile(), R"({"Band80Frequency": 3650, "Band60Frequency": 5125, "Band40Frequency": "7150",
-                   "Band30Frequency": "ten", "Band20Frequency": 14200.7, "Band17Frequency": 18125,
-                   "Band15Frequency": 21200, "Band12Frequency": 24915, "Band10Frequency": 28300,
-                   "Band6Frequency": 50300})"));
-    AppPreferences::Initialise(QStringLiteral("Tolvane"));
-    QVERIFY(prefs().Load());
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("saves");
 
-    Dialog *dialog = open();
-    QCOMPARE(column(dialog, 1), (QStringList{"3.650", "5.125", "7.150", "0.000", "14.200", "18.125", "21.200",
-                                             "24.915", "28.300", "50.300"}));
+    // What the 40 m button would refuse shows as a missing key does, and Save refuses it.
+    QTest::newRow("fraction") << QJsonValue(7.5) << "0.000" << false;
+    QTest::newRow("fraction as text") << QJsonValue("7.5") << "0.000" << false;
+    QTest::newRow("true") << QJsonValue(true) << "0.000" << false;
+    QTest::newRow("word") << QJsonValue("fourteen") << "0.000" << false;
+    QTest::newRow("zero") << QJsonValue(0) << "0.000" << false;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0.000" << false;
+    QTest::newRow("whole number") << QJsonValue(7150) << "7.150" << true;
+    QTest::newRow("whole number as text") << QJsonValue("7150") << "7.150" << true;
+}
 
+void tst_BandSettings::storedValueReadAsTheBandButtonReadsIt()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, shown);
+    QFETCH(bool, saves);
+    constexpr int Row40m = 2;
+    // Assigning nothing at all takes the key out of the store.
+    prefs()[BandKeys[Row40m]] = value;
+
+    QPointer<Dialog> dialog = open();
+    QCOMPARE(dialog->BandList()->topLevelItem(Row40m)->text(1), shown);
     dialog->SaveButton()->click();
-    QCOMPARE(m_messages->messages, QStringList{BadFrequency});
 
-    setCell(dialog, 3, QStringLiteral("10.125"));
+    if (saves) {
+        QCOMPARE(m_messages->messages, QStringList());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(stored(), Defaults);
+        QVERIFY(prefs()[BandKeys[Row40m]].value().isDouble());  // a text becomes the number
+        return;
+    }
+    QCOMPARE(m_messages->messages, QStringList{BadFrequency});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(prefs()[BandKeys[Row40m]].value(), value);
+
+    setCell(dialog, Row40m, QStringLiteral("7.15"));
     dialog->SaveButton()->click();
     QCOMPARE(m_messages->messages.size(), 1);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(stored(), Defaults);  // every band a whole number again, the text one included
+    QCOMPARE(stored(), Defaults);
 }
 
 void tst_BandSettings::unchangedRowsSaveTheirOwnValues_data()
