@@ -30,6 +30,24 @@ public:
     }
 };
 
+// Whole-row selection keeps the current cell in the label column, where the keyboard's edit
+// key (F2, or the platform's own) would open nothing. The key edits the row's frequency, as
+// a double-click on it does; a double-click on a label still opens nothing.
+class BandTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    using QTreeWidget::edit;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (trigger == EditKeyPressed && index.isValid())
+            return QTreeWidget::edit(index.siblingAtColumn(FrequencyColumn), trigger, event);
+        return QTreeWidget::edit(index, trigger, event);
+    }
+};
+
 } // namespace
 
 formBandSettings::formBandSettings() : platform::DialogWindow(nullptr)
@@ -67,7 +85,7 @@ void formBandSettings::CreateControls0()
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    addControl(QStringLiteral("BandList"), new QTreeWidget(this));
+    addControl(QStringLiteral("BandList"), new BandTree(this));
     QTreeWidget *list = BandList();
     list->setGeometry(20, 44, 320, 189);
     list->setColumnCount(2);

@@ -107,6 +107,8 @@ private slots:
     void leavingWithoutSaveStoresNothing_data();
     void leavingWithoutSaveStoresNothing();
     void modalSaveEndsExec();
+    void editedFromTheKeyboard_data();
+    void editedFromTheKeyboard();
     void failedSaveKeepsDialogAndStore();
     void unsavedValueReachesTheBandButton();
 
@@ -461,6 +463,57 @@ void tst_BandSettings::modalSaveEndsExec()
     QCOMPARE(dialog->exec(), int(QDialog::Accepted));
     QVERIFY(dialog.isNull());  // gone with its closing
     QCOMPARE(stored(), with(Defaults, Row20m, 14201));
+}
+
+void tst_BandSettings::editedFromTheKeyboard_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<qint64>>("saved");
+
+    // Down twice picks 40 m; the first Return closes the editor, the next one is Save's.
+    QTest::newRow("Return saves the edit")
+        << QStringList{"Down", "Down", "F2", "7", ".", "2", "Return", "Return"} << int(QDialog::Accepted)
+        << with(Defaults, 2, 7200);
+    QTest::newRow("Escape cancels the edit")
+        << QStringList{"Down", "Down", "F2", "7", ".", "2", "Return", "Esc"} << int(QDialog::Rejected) << Defaults;
+    QTest::newRow("Escape in the editor drops the typing")
+        << QStringList{"Down", "Down", "F2", "7", ".", "2", "Esc", "Return"} << int(QDialog::Accepted) << Defaults;
+}
+
+// Keys go in through the window, as the window system delivers them, to whatever has focus.
+void tst_BandSettings::editedFromTheKeyboard()
+{
+#ifdef Q_OS_MACOS
+    QSKIP("Return, not F2, opens the editor of a list there.");
+#endif
+    QFETCH(QStringList, keys);
+    QFETCH(int, result);
+    QFETCH(QList<qint64>, saved);
+
+    QPointer<Dialog> dialog = formBandSettings::formBandSettings();
+    bool timedOut = false;
+    QTimer::singleShot(0, dialog, [&dialog, keys] {
+        if (!QTest::qWaitForWindowActive(dialog))
+            return;
+        for (const QString &key : keys) {
+            if (!dialog || !dialog->isVisible())
+                return;
+            QTest::keyClick(dialog->windowHandle(), QKeySequence::fromString(key)[0].key());
+            // The delegate closes its editor on Return or Escape by a queued call.
+            QCoreApplication::processEvents();
+        }
+    });
+    // A safety net so a dialog that ignores the keys fails the test instead of hanging it.
+    QTimer::singleShot(5000, dialog, [&dialog, &timedOut] {
+        timedOut = true;
+        dialog->reject();
+    });
+
+    QCOMPARE(dialog->exec(), result);
+    QVERIFY(!timedOut);
+    QCOMPARE(m_messages->messages, QStringList());
+    QCOMPARE(stored(), saved);
 }
 
 void tst_BandSettings::failedSaveKeepsDialogAndStore()
