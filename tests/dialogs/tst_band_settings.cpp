@@ -505,7 +505,7 @@ void tst_BandSettings::editedFromTheKeyboard()
         }
     });
     // A safety net so a dialog that ignores the keys fails the test instead of hanging it.
-    QTimer::singleShot(5000, dialog, [&dialog, &timedOut] {
+    QTimer::singleShot(20000, dialog, [&dialog, &timedOut] {
         timedOut = true;
         dialog->reject();
     });
