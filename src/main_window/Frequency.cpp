@@ -7,6 +7,7 @@
 
 #include "main_window/Protocol.h"
 #include "platform/Numbers.h"
+#include "prefs/PrefKeys.h"
 
 namespace frequency {
 
@@ -104,6 +105,8 @@ qint64 wholeWithin(const QString &text, qint64 max)
 }
 
 } // namespace
+
+bool radioOff(const QString &address) { return address.trimmed() == PrefKeys::RadioOff; }
 
 quint16 tcpPort(const QString &text) { return quint16(wholeWithin(text, 65535)); }
 
