@@ -7,6 +7,7 @@
 
 #include "main_window/Protocol.h"
 #include "platform/Numbers.h"
+#include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
 namespace frequency {
@@ -113,6 +114,8 @@ qint64 wholeWithin(const QString &text, qint64 max)
 }
 
 } // namespace
+
+bool radioOff(const QString &address) { return address.trimmed() == PrefKeys::RadioOff; }
 
 quint16 tcpPort(const QString &text) { return quint16(wholeWithin(text, 65535)); }
 

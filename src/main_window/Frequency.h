@@ -52,8 +52,12 @@ bool followsRadio(qint64 antennaKHz, qint64 radioKHz);
 
 } // namespace frequency
 
-// The controller link's settings texts, as the link uses them.
+// The links' settings texts, as the links use them.
 namespace linksettings {
+
+// Whether the radio address switches the radio link off. Blanks and line ends around it
+// count for nothing: a pasted "0.0.0.0\n" must not connect to this machine's port 4992.
+bool radioOff(const QString &address);
 
 // The number parser reads any double; a port or baud rate outside what the link can take
 // becomes 0, which opens nothing rather than something else.

@@ -1,5 +1,6 @@
 #include "main_window/formMainWindow.h"
 
+#include "main_window/Frequency.h"
 #include "main_window/RadioStatus.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
@@ -11,7 +12,7 @@ void formMainWindow::radioReconnectStep()
     // Read at every tick, so a new address or the switch-off needs no restart.
     const QString address = prefs()[PrefKeys::Radio].text();
     _wrapper_Radio *radio = Radio();
-    if (radio->state() == QAbstractSocket::ConnectedState || address == PrefKeys::RadioOff)
+    if (radio->state() == QAbstractSocket::ConnectedState || linksettings::radioOff(address))
         return;
 
     // A young attempt to this same address is left to run; one a whole tick old, or to an

@@ -11,6 +11,7 @@
 #include "support/FakeRadio.h"
 #include "support/TestEnv.h"
 #include "support/TolvaneProcess.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 

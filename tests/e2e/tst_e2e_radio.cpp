@@ -6,6 +6,7 @@
 #include "support/FakeController.h"
 #include "support/FakeRadio.h"
 #include "support/TestEnv.h"
+#include "support/WindowFixture.h"
 
 using formMainWindow::Window;
 

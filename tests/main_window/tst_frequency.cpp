@@ -36,6 +36,8 @@ private slots:
     void shownMHz();
     void followsRadio_data();
     void followsRadio();
+    void radioOff_data();
+    void radioOff();
     void portAndBaud_data();
     void portAndBaud();
     void deviceNamed_data();
@@ -205,6 +207,31 @@ void tst_Frequency::followsRadio()
     QFETCH(qint64, radio);
     QFETCH(bool, follows);
     QCOMPARE(frequency::followsRadio(antenna, radio), follows);
+}
+
+void tst_Frequency::radioOff_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("off");
+
+    QTest::newRow("0.0.0.0") << "0.0.0.0" << true;
+    QTest::newRow("blank before") << " 0.0.0.0" << true;
+    QTest::newRow("blank after") << "0.0.0.0 " << true;
+    QTest::newRow("pasted line end") << "0.0.0.0\n" << true;
+    QTest::newRow("tab before, CRLF after") << "\t0.0.0.0\r\n" << true;
+    QTest::newRow("blank inside") << "0.0.0. 0" << false;
+    QTest::newRow("same address, other spelling") << "0.0.0.00" << false;
+    QTest::newRow("one more dot") << "0.0.0.0." << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << "  " << false;
+    QTest::newRow("a radio") << "192.168.1.50" << false;
+}
+
+void tst_Frequency::radioOff()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, off);
+    QCOMPARE(linksettings::radioOff(address), off);
 }
 
 void tst_Frequency::portAndBaud_data()

@@ -30,6 +30,7 @@ private slots:
     void cleanup();
 
     void subscribesOncePerConnectionAndAgainAfterReconnect();
+    void radioOffNeverConnects_data();
     void radioOffNeverConnects();
     void switchingOffLeavesAnOpenLinkButStopsReconnecting();
     void dropKeepsFrequencyAndReconnectsAtALaterTick();
@@ -124,16 +125,41 @@ void tst_RadioLink::subscribesOncePerConnectionAndAgainAfterReconnect()
     QCOMPARE(m_radio->receivedPerConnection().first(), Subscribe + Marker + "\n");
 }
 
+void tst_RadioLink::radioOffNeverConnects_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("as stored by default") << QString(PrefKeys::RadioOff);
+    QTest::newRow("blank before") << " 0.0.0.0";
+    QTest::newRow("blank after") << "0.0.0.0 ";
+    QTest::newRow("pasted with its line end") << "0.0.0.0\n";
+    QTest::newRow("tab before, CRLF after") << "\t0.0.0.0\r\n";
+}
+
 void tst_RadioLink::radioOffNeverConnects()
 {
-    Window *w = open(QString(PrefKeys::RadioOff));
+    QFETCH(QString, address);
+
+    // A radio answers here on the port the program would use, and tells its frequency to
+    // whoever subscribes: any connection would retune the antenna away from 14200 kHz.
+    connect(m_radio.get(), &FakeRadio::lineReceived, this, [this] { m_radio->send(FakeRadio::sliceStatus("14.225000")); });
+    prefs()[PrefKeys::Radio] = address;
+    Window *w = openOverTcp();
+    QVERIFY(w);
     for (int i = 0; i < 3; ++i) {
         tick();
-        // A connect would leave the socket looking the host up or connecting right away.
-        QCOMPARE(w->Radio()->state(), QAbstractSocket::UnconnectedState);
+        // Given the time a connection would take to come up and be told the frequency.
+        QVERIFY(QTest::qWaitFor([&] {
+            return w->Radio()->state() == QAbstractSocket::UnconnectedState || w->RadioFreq != 0;
+        }, Timeout));
     }
+    sentSoFar();  // the ticks' polls, out of the way
+    QCOMPARE(sentDuring([&] { QVERIFY(report(hex("3F 41 00 15 AA E0 00 00 0D"))); }).toHex(' '), QByteArray());
     QCOMPARE(m_radio->connections(), 0);
+    QCOMPARE(w->Radio()->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(w->RadioFreq, 0);
+    // The store keeps the address as it was typed.
+    QCOMPARE(prefs()[PrefKeys::Radio].text(), address);
 }
 
 void tst_RadioLink::switchingOffLeavesAnOpenLinkButStopsReconnecting()

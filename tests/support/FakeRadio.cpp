@@ -3,12 +3,6 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
-#include "main_window/formMainWindow.h"
-#include "prefs/PrefKeys.h"
-#include "prefs/Prefs.h"
-#include "support/FakeController.h"
-#include "support/TestEnv.h"
-
 FakeRadio::FakeRadio()
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeRadio::accept);
@@ -97,13 +91,4 @@ void FakeRadio::stop()
 bool FakeRadio::listenAgain()
 {
     return m_server.listen(QHostAddress::LocalHost, m_port);
-}
-
-void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio)
-{
-    initialiseQuietPrefs();
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
-    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
-    formMainWindow::Window::setRadioPortForTesting(radio.port());
 }

@@ -57,10 +57,3 @@ private:
     QList<QByteArray> m_pending;
     QList<QByteArray> m_lines;
 };
-
-class FakeController;
-
-// A fresh in-memory store for a main window in this process whose controller and radio are
-// these two fakes. The program knows only the radio's own port, so the window is pointed at
-// this one's through the test-only hook.
-void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio);

@@ -4,6 +4,7 @@
 
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "support/FakeRadio.h"
 #include "support/PtyPair.h"
 
 using formMainWindow::Window;
@@ -91,4 +92,13 @@ bool WindowFixture::report(const QByteArray &reply)
     const qint64 tracking = (quint8(reply[7]) & 0x04) ? 1 : 0;
     m_controller->send(reply);
     return QTest::qWaitFor([&] { return m_window->Frequency == kHz && m_window->TrackFlag == tracking; }, 5000);
+}
+
+void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio)
+{
+    initialiseQuietPrefs();
+    prefs()[PrefKeys::AntennaIP] = controller.address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
+    prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
+    Window::setRadioPortForTesting(radio.port());
 }

@@ -10,6 +10,7 @@
 #include "support/FakeController.h"
 #include "support/TestEnv.h"
 
+class FakeRadio;
 class PtyPair;
 
 // The main window inside the test's own process, with a home, a message recorder and a
@@ -68,3 +69,8 @@ protected:
     std::unique_ptr<FakeController> m_controller;
     WindowHolder m_window;
 };
+
+// For a case that runs the window by itself, on its own timer: a fresh in-memory store whose
+// controller and radio are these two fakes. The program knows only the radio's own port, so
+// the window is pointed at this one's through the test-only hook.
+void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio);
