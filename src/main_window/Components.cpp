@@ -10,6 +10,10 @@ namespace formMainWindow {
 namespace {
 
 constexpr int StatusPeriodMs = 1500;
+// A controller that stops reading leaves what we sent in the system's send buffer, which
+// on its own grows to megabytes; those would reach the controller as stale commands once it
+// reads again. Linux doubles what is asked for and keeps a minimum of its own.
+constexpr int ControllerSendBufferBytes = 2 * 1024;
 
 using platform::bind;
 
@@ -27,6 +31,11 @@ void formMainWindow::CreateControls1()
         // pulled into memory at once, megabytes of it; bounded, the rest waits in the kernel.
         socket->setReadBufferSize(protocol::ReplyBuffer::MaxHeld);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AntennaSocket1_DataAvailable(socket); });
+        // Only a socket that exists takes the size, and Qt makes it after any host lookup:
+        // asked for before connect it is lost. Nothing is written before this.
+        connect(socket, &QTcpSocket::connected, socket, [socket] {
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, ControllerSendBufferBytes);
+        });
     }
 
     addControl(QStringLiteral("AntennaStatusUpdated"),

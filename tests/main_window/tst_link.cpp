@@ -27,6 +27,8 @@ namespace {
 
 const QColor Red = platform::rgb(0xFF0000);
 const QColor Green = platform::rgb(0x00FF00);
+// Once this much waits unsent, polls and commands are dropped.
+constexpr qint64 UnsentLimit = 4 * 1024;
 
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 QString replyHex(const char *spaced) { return QString::fromLatin1(hex(spaced).toHex()); }
@@ -902,7 +904,8 @@ void tst_Link::unsentBytesStayFewOnTheSerialLink()
     }
     const qint64 unsent = serial->bytesToWrite();
     QVERIFY2(unsent > 0, "the terminal never filled up");
-    QVERIFY2(unsent <= 8 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(unsent)));
+    // What README promises: 4 KiB, and the frame that crossed it.
+    QVERIFY2(unsent <= UnsentLimit + 11, qPrintable(QStringLiteral("%1 bytes unsent").arg(unsent)));
     QVERIFY(serial->isOpen());
 
     // Reading again, the controller takes in what waited, then what comes next.
@@ -949,6 +952,9 @@ void tst_Link::pollGoesWholeOrNotAtAll()
         expected += hex("3F410D");
     }
     QCOMPARE(serial->bytesToWrite(), qint64(expected.size()));
+    // Taken while less than 4 KiB waited, so the last poll crossed it.
+    QCOMPARE_GE(serial->bytesToWrite(), UnsentLimit);
+    QCOMPARE_LT(serial->bytesToWrite(), UnsentLimit + 3);
 
     pty.holdOutput(false);
     QVERIFY(pty.waitForBytes(expected.size()));
