@@ -12,9 +12,12 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 bool isNothing(const PrefValue &value)
 {
@@ -238,11 +241,38 @@ QString backupName(const QString &file, int number)
     return number == 0 ? file + QStringLiteral(".bak") : QStringLiteral("%1.%2.bak").arg(file).arg(number);
 }
 
-// Anything standing under the name, a link to nowhere included, keeps it.
-bool isTaken(const QString &path)
+// Opens the first free backup name as a new file. Made new, never opened over what stands
+// there, so an entry under a name (a link to nowhere included) keeps it, even one that
+// appears between our look and our making.
+bool createFirstFreeBackup(const QString &file, QFile &backup)
 {
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    for (int number = 0;; ++number) {
+        backup.setFileName(backupName(file, number));
+        if (backup.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        const QFileInfo entry(backup.fileName());
+        if (!entry.exists() && !entry.isSymLink())
+            return false;  // the name is free, yet the folder takes no file
+    }
+}
+
+// Written and on the disk, before the start-up save replaces the damaged file.
+bool writeWhole(QFile &file, const QByteArray &bytes, QString *problem)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *problem = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -252,36 +282,26 @@ bool isTaken(const QString &path)
 // the only copy of older settings, so each one takes the first free name and none is replaced.
 void Prefs::keepDamagedFile(const QString &file, const QByteArray &text)
 {
-    QString backup = backupName(file, 0);
-    QString reason = QStringLiteral("the folder is locked");
-    if (folderTakesNewEntries(QFileInfo(file).absolutePath())) {
-        for (int number = 0;; ++number) {
-            backup = backupName(file, number);
-            if (isTaken(backup))
-                continue;
-            // The name is made exclusively, so a backup that appeared since the look is
-            // never taken over; the bytes then go in through a save file, whole and on disk
-            // before the damaged file is replaced.
-            QFile name(backup);
-            if (!name.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (isTaken(backup))
-                    continue;
-                reason = name.errorString();
-                break;
-            }
-            name.close();
-            QSaveFile copy(backup);
-            if (copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size() && copy.commit())
-                return;
-            reason = copy.errorString();
-            QFile::remove(backup);
-            break;
-        }
+    // Throws: what the map holds is not what the file holds, so nothing may write over it.
+    const auto cannotKeep = [this, &file](const QString &backup, const QString &problem) {
+        mFileUnsafe = true;
+        fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
+                            "It is left as it is, and changes made now will not be saved.")
+                 .arg(nativePath(file), nativePath(backup), problem));
+    };
+
+    if (!folderTakesNewEntries(QFileInfo(file).absolutePath()))
+        cannotKeep(backupName(file, 0), QStringLiteral("the folder is locked"));
+
+    QFile backup;
+    if (!createFirstFreeBackup(file, backup))
+        cannotKeep(backup.fileName(), backup.errorString());
+
+    QString problem;
+    if (!writeWhole(backup, text, &problem)) {
+        backup.remove();
+        cannotKeep(backup.fileName(), problem);
     }
-    mFileUnsafe = true;
-    fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
-                        "It is left as it is, and changes made now will not be saved.")
-             .arg(nativePath(file), nativePath(backup), reason));
 }
 
 bool Prefs::Save()
