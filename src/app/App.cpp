@@ -6,7 +6,23 @@
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 
+#include <QDir>
+
 #include <memory>
+
+namespace {
+
+QString heldOnAnotherMachine(const Prefs::Holder &holder)
+{
+    const QString machine = holder.machine.isEmpty() ? QStringLiteral("another computer")
+                                                     : QStringLiteral("another computer, \"%1\",").arg(holder.machine);
+    return QStringLiteral("Tolvane may be running on %1 that uses the same preferences file. This computer "
+                          "cannot check whether it still runs there. If it does not, delete the file \"%2\" "
+                          "and start Tolvane again.")
+        .arg(machine, QDir::toNativeSeparators(holder.lockFile));
+}
+
+} // namespace
 
 App::App(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -22,9 +38,19 @@ void App::Event_Opening()
         // Two copies would each write their whole copy of the settings over the other's: a
         // second one leaves before it writes anything, even a backup. Where no lock can be
         // made at all, the start goes on as before: a panel that will not open helps nobody.
-        if (prefs().claimFile() == Prefs::Claim::HeldByAnotherCopy) {
+        switch (prefs().claimFile()) {
+        case Prefs::Claim::Taken:
+        case Prefs::Claim::NotPossible:
+            break;
+        case Prefs::Claim::HeldByAnotherCopy:
             m_anotherCopyRuns = true;
             platform::showMessage(QStringLiteral("Tolvane is already running."));
+            return;
+        case Prefs::Claim::HeldOnAnotherMachine:
+            // Only the user can know whether that copy still runs; a lock that nobody clears
+            // would keep every start out for good.
+            m_anotherCopyRuns = true;
+            platform::showMessage(heldOnAnotherMachine(prefs().claimHolder()));
             return;
         }
         loaded = prefs().Load();

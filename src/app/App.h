@@ -12,7 +12,8 @@ public:
     // Makes the preferences store ready before any window reads it: claim the file, load,
     // fill in what is missing, save.
     void Event_Opening();
-    // Another running copy held the preferences file: this one has said so and goes.
+    // Another copy, running here or perhaps on another machine, held the preferences file:
+    // this one has said so and goes.
     bool anotherCopyRuns() const { return m_anotherCopyRuns; }
 
     static constexpr QLatin1StringView Name{"Tolvane"};

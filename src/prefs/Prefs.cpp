@@ -1,6 +1,7 @@
 #include "prefs/Prefs.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,15 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 bool isNothing(const PrefValue &value)
 {
@@ -195,6 +201,48 @@ bool Prefs::Load()
     return true;
 }
 
+namespace {
+
+// A live copy writes its lock's content as it makes the file, so a lock still without one
+// this long after was left half made (a crash, a full disk, a folder copied or restored).
+constexpr qint64 HalfMadeLockSeconds = 5;
+
+bool isHalfMade(const QLockFile &lock, const QString &lockFile)
+{
+    qint64 pid = 0;
+    QString machine;
+    QString appName;
+    if (lock.getLockInfo(&pid, &machine, &appName))
+        return false;
+    // A clock set back must not keep it fresh for good.
+    const QDateTime changed = QFileInfo(lockFile).lastModified();
+    return changed.isValid() && std::abs(changed.secsTo(QDateTime::currentDateTime())) > HalfMadeLockSeconds;
+}
+
+// Qt gives no lock up by age, and cannot read who holds a half-made one; such a lock would
+// keep every start out for good.
+bool clearHalfMadeLock(QLockFile &lock, const QString &lockFile)
+{
+    // Two starts may find it at once. Under this second lock only one looks again and clears
+    // it, and the lock a start makes meanwhile has content or is new, so it stays.
+    QLockFile clearing(lockFile + QStringLiteral(".rmlock"));
+    return clearing.tryLock(0) && isHalfMade(lock, lockFile) && lock.removeStaleLockFile();
+}
+
+// Qt looks at the process behind a lock only on the machine that made it: the one whose id
+// the lock carries on its fourth line or, in a lock without one, whose host name it gives.
+bool madeOnThisMachine(const QString &lockFile, const QString &machine)
+{
+    QFile lock(lockFile);
+    const QList<QByteArray> lines = lock.open(QIODevice::ReadOnly) ? lock.readAll().split('\n') : QList<QByteArray>();
+    const QByteArray machineId = lines.value(3).trimmed();
+    if (!machineId.isEmpty())
+        return machineId == QSysInfo::machineUniqueId();
+    return machine.isEmpty() || machine == QSysInfo::machineHostName();
+}
+
+} // namespace
+
 Prefs::Claim Prefs::claimFile()
 {
     if (mClaim)
@@ -202,32 +250,49 @@ Prefs::Claim Prefs::claimFile()
     if (!mPreferencesFile)
         return Claim::NotPossible;
     const QFileInfo file(*mPreferencesFile);
-    QStringList places;
-    if (folderTakesNewEntries(file.absolutePath()))
-        places << file.absoluteFilePath() + QStringLiteral(".lock");
-    // A folder that takes no lock still has to keep two copies apart: the claim then goes
-    // into the user's runtime folder, under a name made from the file's place.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) {
-        const QString place = QFileInfo(file.absolutePath()).canonicalFilePath() + u'/' + file.fileName();
-        const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha1);
-        places << QDir(runtime).filePath(
-            QStringLiteral("%1-%2.lock").arg(file.fileName(), QString::fromLatin1(hash.toHex().left(16))));
+    if (folderTakesNewEntries(file.absolutePath())) {
+        const Claim beside = claimAt(file.absoluteFilePath() + QStringLiteral(".lock"));
+        if (beside != Claim::NotPossible)
+            return beside;
     }
 
-    for (const QString &place : std::as_const(places)) {
-        auto lock = std::make_unique<QLockFile>(place);
-        // A copy may run for weeks: its lock goes stale only when the process that took it
-        // is gone, never with age.
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            mClaim = std::move(lock);
-            return Claim::Taken;
-        }
-        if (lock->error() == QLockFile::LockFailedError)
-            return Claim::HeldByAnotherCopy;
+    // A folder that takes no lock still has to keep two copies apart: the claim then goes
+    // into the user's runtime folder, under a name made from the file's place. Only then:
+    // where no runtime folder is set, Qt warns on every question for it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return Claim::NotPossible;
+    const QString place = QFileInfo(file.absolutePath()).canonicalFilePath() + u'/' + file.fileName();
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha1);
+    return claimAt(QDir(runtime).filePath(
+        QStringLiteral("%1-%2.lock").arg(file.fileName(), QString::fromLatin1(hash.toHex().left(16)))));
+}
+
+Prefs::Claim Prefs::claimAt(const QString &lockFile)
+{
+    auto lock = std::make_unique<QLockFile>(lockFile);
+    // A copy may run for weeks: its lock goes stale only when the process that took it
+    // is gone, never with age.
+    lock->setStaleLockTime(0);
+    bool taken = lock->tryLock(0);
+    if (!taken && lock->error() == QLockFile::LockFailedError && clearHalfMadeLock(*lock, lockFile))
+        taken = lock->tryLock(0);
+    if (taken) {
+        mClaim = std::move(lock);
+        return Claim::Taken;
     }
-    return Claim::NotPossible;
+    if (lock->error() != QLockFile::LockFailedError)
+        return Claim::NotPossible;
+
+    qint64 pid = 0;
+    QString machine;
+    QString appName;
+    if (lock->getLockInfo(&pid, &machine, &appName) && !madeOnThisMachine(lockFile, machine)) {
+        mClaimHolder = {machine, lockFile};
+        return Claim::HeldOnAnotherMachine;
+    }
+    // Qt has found the copy that made the lock alive, or the lock is half made and new.
+    return Claim::HeldByAnotherCopy;
 }
 
 namespace {
@@ -238,11 +303,38 @@ QString backupName(const QString &file, int number)
     return number == 0 ? file + QStringLiteral(".bak") : QStringLiteral("%1.%2.bak").arg(file).arg(number);
 }
 
-// Anything standing under the name, a link to nowhere included, keeps it.
-bool isTaken(const QString &path)
+// Opens the first free backup name as a new file. Made new, never opened over what stands
+// there, so an entry under a name (a link to nowhere included) keeps it, even one that
+// appears between our look and our making.
+bool createFirstFreeBackup(const QString &file, QFile &backup)
 {
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    for (int number = 0;; ++number) {
+        backup.setFileName(backupName(file, number));
+        if (backup.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        const QFileInfo entry(backup.fileName());
+        if (!entry.exists() && !entry.isSymLink())
+            return false;  // the name is free, yet the folder takes no file
+    }
+}
+
+// Written and on the disk, before the start-up save replaces the damaged file.
+bool writeWhole(QFile &file, const QByteArray &bytes, QString *problem)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *problem = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -252,36 +344,26 @@ bool isTaken(const QString &path)
 // the only copy of older settings, so each one takes the first free name and none is replaced.
 void Prefs::keepDamagedFile(const QString &file, const QByteArray &text)
 {
-    QString backup = backupName(file, 0);
-    QString reason = QStringLiteral("the folder is locked");
-    if (folderTakesNewEntries(QFileInfo(file).absolutePath())) {
-        for (int number = 0;; ++number) {
-            backup = backupName(file, number);
-            if (isTaken(backup))
-                continue;
-            // The name is made exclusively, so a backup that appeared since the look is
-            // never taken over; the bytes then go in through a save file, whole and on disk
-            // before the damaged file is replaced.
-            QFile name(backup);
-            if (!name.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (isTaken(backup))
-                    continue;
-                reason = name.errorString();
-                break;
-            }
-            name.close();
-            QSaveFile copy(backup);
-            if (copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size() && copy.commit())
-                return;
-            reason = copy.errorString();
-            QFile::remove(backup);
-            break;
-        }
+    // Throws: what the map holds is not what the file holds, so nothing may write over it.
+    const auto cannotKeep = [this, &file](const QString &backup, const QString &problem) {
+        mFileUnsafe = true;
+        fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
+                            "It is left as it is, and changes made now will not be saved.")
+                 .arg(nativePath(file), nativePath(backup), problem));
+    };
+
+    if (!folderTakesNewEntries(QFileInfo(file).absolutePath()))
+        cannotKeep(backupName(file, 0), QStringLiteral("the folder is locked"));
+
+    QFile backup;
+    if (!createFirstFreeBackup(file, backup))
+        cannotKeep(backup.fileName(), backup.errorString());
+
+    QString problem;
+    if (!writeWhole(backup, text, &problem)) {
+        backup.remove();
+        cannotKeep(backup.fileName(), problem);
     }
-    mFileUnsafe = true;
-    fail(QStringLiteral("The preferences file \"%1\" is damaged and could not be kept as \"%2\" (%3). "
-                        "It is left as it is, and changes made now will not be saved.")
-             .arg(nativePath(file), nativePath(backup), reason));
 }
 
 bool Prefs::Save()

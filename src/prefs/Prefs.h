@@ -70,13 +70,22 @@ public:
     // before anything is written.
     void locateFile();
 
-    enum class Claim { Taken, HeldByAnotherCopy, NotPossible };
+    enum class Claim { Taken, HeldByAnotherCopy, HeldOnAnotherMachine, NotPossible };
     // Keeps every other running copy of the program off this store's file until the store
-    // is released. Needs the file's place (locateFile). NotPossible: no lock could be made,
+    // is released. Needs the file's place (locateFile). HeldOnAnotherMachine: the lock was
+    // made on another machine, where nothing here can tell whether that copy still runs
+    // (claimHolder says which machine and which lock). NotPossible: no lock could be made,
     // neither beside the file nor in the user's runtime folder.
     Claim claimFile();
+    struct Holder
+    {
+        QString machine;  // its host name as the lock gives it; may be empty
+        QString lockFile;
+    };
+    const Holder &claimHolder() const { return mClaimHolder; }
 
 private:
+    Claim claimAt(const QString &lockFile);
     void keepDamagedFile(const QString &file, const QByteArray &text);
 
     QString mAppName;
@@ -85,6 +94,7 @@ private:
     // Set when the file could not be read or kept: saving would destroy settings we never saw.
     bool mFileUnsafe = false;
     std::unique_ptr<QLockFile> mClaim;
+    Holder mClaimHolder;
 };
 
 namespace AppPreferences {

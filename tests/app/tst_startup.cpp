@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -75,9 +77,35 @@ public:
 
 enum class Before { NoFolder, File, LockedFile, FolderInPlaceOfFile, FileInPlaceOfFolder };
 
+// The lock Qt makes on this machine, taken apart into its lines: process id, program name,
+// host name, machine id, boot id.
+QList<QByteArray> linesOfALockMadeHere()
+{
+    QTemporaryDir dir;
+    QLockFile lock(dir.filePath(QStringLiteral("probe.lock")));
+    if (!lock.tryLock(0))
+        return {};
+    return readFile(dir.filePath(QStringLiteral("probe.lock"))).split('\n');
+}
+
+// A lock as a copy left it, with its time of last change `age` seconds ago.
+bool leaveLock(const QString &path, const QByteArray &content, qint64 age)
+{
+    if (!writeFile(path, content))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+           && file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+}
+
+enum class Lock { HeldHere, Left, LeftWhileAnotherStartClearsIt };
+enum class Start { GoesOn, AlreadyRunning, AsksTheUser };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(Start)
 
 class tst_Startup : public QObject
 {
@@ -90,6 +118,8 @@ private slots:
     void secondStartRewritesSameFile();
     void anotherCopyHoldsTheFile_data();
     void anotherCopyHoldsTheFile();
+    void lockFoundAtStart_data();
+    void lockFoundAtStart();
     void defaultViewIsTheMainWindow();
 };
 
@@ -275,6 +305,97 @@ void tst_Startup::anotherCopyHoldsTheFile()
     QVERIFY(!app()->anotherCopyRuns());
     QCOMPARE(recorder.messages, QStringList());
     QCOMPARE(QJsonDocument::fromJson(readFile(home.prefsFile())).object().value("Band20Frequency"), QJsonValue(14200));
+}
+
+void tst_Startup::lockFoundAtStart_data()
+{
+    QTest::addColumn<Lock>("lock");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("age");  // seconds since the lock last changed
+    QTest::addColumn<Start>("start");
+
+    const QList<QByteArray> here = linesOfALockMadeHere();
+    QVERIFY(here.size() >= 5);
+    const QByteArray gone = QByteArray::number(goneProcess());
+    QVERIFY(gone != "0");
+    const auto lock = [&gone](const QByteArray &host, const QByteArray &machineId, const QByteArray &bootId) {
+        return gone + "\ntolvane\n" + host + '\n' + machineId + '\n' + bootId + '\n';
+    };
+    const QByteArray otherId = "0123456789abcdef0123456789abcdef";
+    const QByteArray otherBoot = "01234567-89ab-cdef-0123-456789abcdef";
+    const qint64 hour = 3600;
+
+    QTest::newRow("held by a live copy here") << Lock::HeldHere << QByteArray() << qint64(0) << Start::AlreadyRunning;
+    QTest::newRow("left by a copy here that is gone")
+        << Lock::Left << lock(here[2], here[3], here[4]) << hour << Start::GoesOn;
+    // Its process id means nothing here, whether or not a process here has it.
+    QTest::newRow("another machine's") << Lock::Left << lock("shack-pc", otherId, otherBoot) << hour
+                                       << Start::AsksTheUser;
+    QTest::newRow("another machine's of the same name")
+        << Lock::Left << lock(here[2], otherId, otherBoot) << hour << Start::AsksTheUser;
+    QTest::newRow("another machine's, without a machine id")
+        << Lock::Left << QByteArray(gone + "\ntolvane\nshack-pc\n") << hour << Start::AsksTheUser;
+    QTest::newRow("empty and old") << Lock::Left << QByteArray() << hour << Start::GoesOn;
+    QTest::newRow("empty, dated in the future") << Lock::Left << QByteArray() << -hour << Start::GoesOn;
+    QTest::newRow("unreadable and old") << Lock::Left << QByteArray("\0\0\0\0", 4) << qint64(60) << Start::GoesOn;
+    // A copy may be making it this moment.
+    QTest::newRow("empty and fresh") << Lock::Left << QByteArray() << qint64(0) << Start::AlreadyRunning;
+    // That start takes the lock once it is cleared; this one must not clear that start's new lock.
+    QTest::newRow("empty and old, another start clearing it")
+        << Lock::LeftWhileAnotherStartClearsIt << QByteArray() << hour << Start::AlreadyRunning;
+}
+
+void tst_Startup::lockFoundAtStart()
+{
+    QFETCH(Lock, lock);
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, age);
+    QFETCH(Start, start);
+    StartHome home;
+    MessageRecorder recorder;
+    const QByteArray settings = json(with(ownSettings(), "Band20Frequency", QJsonValue::Undefined));
+    QVERIFY(writeFile(home.prefsFile(), settings));
+    const QString lockFile = home.prefsFile() + QStringLiteral(".lock");
+    std::unique_ptr<Prefs> running;
+    if (lock == Lock::HeldHere) {
+        running = std::make_unique<Prefs>(QStringLiteral("Tolvane"));
+        running->locateFile();
+        QCOMPARE(running->claimFile(), Prefs::Claim::Taken);
+    } else {
+        QVERIFY(leaveLock(lockFile, content, age));
+    }
+    QLockFile clearing(lockFile + QStringLiteral(".rmlock"));
+    if (lock == Lock::LeftWhileAnotherStartClearsIt)
+        QVERIFY(clearing.tryLock(0));
+    const QByteArray lockBefore = readFile(lockFile);
+
+    app()->Event_Opening();
+
+    QCOMPARE(app()->anotherCopyRuns(), start != Start::GoesOn);
+    switch (start) {
+    case Start::GoesOn:
+        QCOMPARE(recorder.messages, QStringList());
+        QCOMPARE(readFile(lockFile).split('\n').value(0), QByteArray::number(QCoreApplication::applicationPid()));
+        QCOMPARE(QJsonDocument::fromJson(readFile(home.prefsFile())).object().value("Band20Frequency"),
+                 QJsonValue(14200));
+        QCOMPARE(QDir(home.prefsFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Tolvane.prefs", "Tolvane.prefs.lock"}));
+        break;
+    case Start::AlreadyRunning:
+        QCOMPARE(recorder.messages, QStringList{"Tolvane is already running."});
+        break;
+    case Start::AsksTheUser:
+        // Says where that copy may run and which file to delete if it does not.
+        QCOMPARE(recorder.messages.size(), 1);
+        QVERIFY2(recorder.messages.first().contains(QString::fromUtf8(content.split('\n').value(2))),
+                 qPrintable(recorder.messages.first()));
+        QVERIFY2(recorder.messages.first().contains(lockFile), qPrintable(recorder.messages.first()));
+        break;
+    }
+    if (start != Start::GoesOn) {
+        QCOMPARE(readFile(lockFile), lockBefore);
+        QCOMPARE(readFile(home.prefsFile()), settings);
+    }
 }
 
 void tst_Startup::defaultViewIsTheMainWindow()

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include <limits>
@@ -53,18 +52,6 @@ private:
     bool m_locked = false;
 };
 
-// The process id of a program that has run and ended.
-qint64 goneProcess()
-{
-    QProcess process;
-    process.start(QStringLiteral("cat"), QStringList());
-    if (!process.waitForStarted(5000))
-        return 0;
-    const qint64 pid = process.processId();
-    process.closeWriteChannel();
-    return process.waitForFinished(5000) ? pid : 0;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Prefs::Claim)
@@ -96,6 +83,7 @@ private slots:
     void readerConversions();
     void oneClaimPerFile_data();
     void oneClaimPerFile();
+    void runtimeFolderOnlyWhenNeeded();
 };
 
 void tst_Prefs::firstLoadCreatesFolder()
@@ -536,7 +524,7 @@ void tst_Prefs::oneClaimPerFile_data()
     QTest::addColumn<Prefs::Claim>("second");
 
     QTest::newRow("held") << false << "held" << Prefs::Claim::HeldByAnotherCopy;
-    QTest::newRow("held on another machine for an hour") << false << "elsewhere" << Prefs::Claim::HeldByAnotherCopy;
+    QTest::newRow("held on another machine for an hour") << false << "elsewhere" << Prefs::Claim::HeldOnAnotherMachine;
     QTest::newRow("left by a process that is gone") << false << "holder gone" << Prefs::Claim::Taken;
     QTest::newRow("held, in a locked folder") << true << "held" << Prefs::Claim::HeldByAnotherCopy;
 }
@@ -584,6 +572,10 @@ void tst_Prefs::oneClaimPerFile()
     Prefs other(QStringLiteral("Tolvane"));
     other.locateFile();
     QCOMPARE(other.claimFile(), second);
+    if (second == Prefs::Claim::HeldOnAnotherMachine) {
+        QCOMPARE(other.claimHolder().machine, QStringLiteral("elsewhere"));
+        QCOMPARE(other.claimHolder().lockFile, lockFile);
+    }
     QCOMPARE(readFile(home.prefsFile()), original);
     const QStringList entries = folderLocked ? QStringList{"Tolvane.prefs"}
                                              : QStringList{"Tolvane.prefs", "Tolvane.prefs.lock"};
@@ -597,6 +589,21 @@ void tst_Prefs::oneClaimPerFile()
         next.locateFile();
         QCOMPARE(next.claimFile(), Prefs::Claim::Taken);
     }
+}
+
+// Where no runtime folder is set, Qt warns on stderr each time it is asked for one: a start
+// whose folder takes the lock beside the file has no need to ask.
+void tst_Prefs::runtimeFolderOnlyWhenNeeded()
+{
+    TempHome home;
+    QVERIFY(writeFile(home.prefsFile(), R"({"AntennaIP": "10.0.0.5"})"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+
+    Prefs store(QStringLiteral("Tolvane"));
+    store.locateFile();
+    QCOMPARE(store.claimFile(), Prefs::Claim::Taken);
+    QVERIFY(QFileInfo::exists(home.prefsFile() + QStringLiteral(".lock")));
 }
 
 QTEST_GUILESS_MAIN(tst_Prefs)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "platform/Messages.h"
 #include "prefs/PrefKeys.h"
@@ -33,6 +34,17 @@ QString prefsFolderIn(const QString &home)
 QString prefsFileIn(const QString &home)
 {
     return prefsFolderIn(home) + QStringLiteral("/Tolvane.prefs");
+}
+
+qint64 goneProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("cat"), QStringList());
+    if (!process.waitForStarted(5000))
+        return 0;
+    const qint64 pid = process.processId();
+    process.closeWriteChannel();
+    return process.waitForFinished(5000) ? pid : 0;
 }
 
 TempHome::TempHome() : m_dir(QDir::tempPath() + QStringLiteral("/tolvane-home-XXXXXX"))

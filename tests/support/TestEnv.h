@@ -17,6 +17,8 @@ bool makeRuntimeFolder(const QString &home);
 // Where the program keeps its preferences file in a home.
 QString prefsFolderIn(const QString &home);
 QString prefsFileIn(const QString &home);
+// The process id of a program that has run and ended, or 0.
+qint64 goneProcess();
 
 // A home of its own for as long as it lives: the preferences land in it and nowhere else.
 // Every test program runs in one from before its first line, and a case can make its own.
