@@ -38,6 +38,10 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
 
     if (reply.direction)
         Direction = *reply.direction;
+    // A press is carried out once reported; from then on the controller's own turns are
+    // followed, and a misread reply is shown, never corrected with a frame of its own.
+    if (m_directionRequested && Direction == NewDir)
+        m_directionRequested = false;
     if (!m_directionRequested)
         NewDir = Direction;
     TrackFlag = reply.trackFlag;

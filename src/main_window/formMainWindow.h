@@ -193,8 +193,9 @@ private:
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
-    // Set once the operator asks for a direction. Until then the request is whatever the
-    // controller reports, so a misread reply (noise as a link opens) is never enforced.
+    // Set while a direction the operator asked for is not yet reported. Otherwise the
+    // request is whatever the controller reports, so a misread reply (noise as a link
+    // opens) is never enforced.
     bool m_directionRequested = false;
 
     // A peer that was switched off drops connection requests unanswered, and the system

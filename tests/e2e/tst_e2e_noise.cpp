@@ -94,6 +94,14 @@ void tst_E2eNoise::strayByteAtConnectionSendsNothing()
     m_controller->clearReceived();
     QVERIFY(waitForPolls(2));
     QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
+
+    // The press was carried out, so it licenses nothing more: a stray byte ahead of the
+    // first reply of the next connection (read as 27 kHz, Normal) is shown, not corrected.
+    m_controller->greetWith(QByteArray::fromHex("7E"));
+    m_controller->hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->connections() == 2; }, 10000));
+    QVERIFY(waitForPolls(4));
+    QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
 }
 
 void tst_E2eNoise::replyCutByALostConnectionSendsNothing()

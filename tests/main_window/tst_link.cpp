@@ -67,6 +67,8 @@ private slots:
     void assemblyWaitsForTenMillisecondsOfQuiet();
     void strayByteBecomesTheFrontOfTheReply();
     void misreadDirectionIsNeverEnforced();
+    void carriedOutPressFollowsTheReportsAgain_data();
+    void carriedOutPressFollowsTheReportsAgain();
     void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -301,6 +303,51 @@ void tst_Link::misreadDirectionIsNeverEnforced()
         QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
     QVERIFY(report(hex("3F41000AE8F800400D")));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::carriedOutPressFollowsTheReportsAgain_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<QByteArray>("later");  // what the controller sends once the press is carried out
+    QTest::addColumn<QString>("shown");
+
+    // With the stray byte in front the reply reads 27 kHz, moving, Normal: correcting that
+    // would send the antenna to 27 kHz.
+    QTest::newRow("noise as the next connection opens") << true << hex("7E 4041000AE8F8004000000D") << "Normal";
+    QTest::newRow("controller turns by itself") << false << hex("4041000AE8F8008400000D") << "BID";
+}
+
+// A press lasts until the controller reports it; from then on the reports are followed
+// again, as before any press.
+void tst_Link::carriedOutPressFollowsTheReportsAgain()
+{
+    QFETCH(bool, reconnect);
+    QFETCH(QByteArray, later);
+    QFETCH(QString, shown);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QVERIFY(report(hex("3F41000AE8F800840D")));  // 7150 kHz, Bi-Dir
+    const QByteArray to180 = hex("404100 0AE8F8 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QVERIFY(report(hex("3F41000AE8F800400D")));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+
+    if (reconnect) {
+        m_controller->greetWith(later);
+        m_controller->hangUp();
+        QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+        tick();
+        QVERIFY(m_controller->waitForClient());
+        QCOMPARE(m_controller->connections(), 2);
+    } else {
+        m_controller->send(later);
+    }
+    QTRY_COMPARE(w->Direction, shown);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+    QCOMPARE(w->NewDir, shown);
 }
 
 // A reply cut off by a lost connection: its first bytes must not join the first reply of
