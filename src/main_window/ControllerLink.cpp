@@ -60,6 +60,7 @@ void formMainWindow::StartUP()
     tsAntennaLast = openingStamp();
 
     const qint64 comType = prefs()[PrefKeys::AntennaComType].int64();
+    closeUnchosenLink();
     const QString address = prefs()[PrefKeys::AntennaIP].text();
     const QString deviceName = prefs()[PrefKeys::AntennaSerialPort].text();
     if (comType == 0 && !address.isEmpty())
@@ -68,6 +69,29 @@ void formMainWindow::StartUP()
         startSerial(deviceName);
 
     AntennaStatusUpdated()->setSingleShot(false);
+}
+
+// The link the settings no longer choose (serial for type 0, TCP for any other) would go on
+// feeding the panel with another controller's replies, and hold its device. A connect still
+// under way is dropped too, before it can come up.
+void formMainWindow::closeUnchosenLink()
+{
+    if (overTcp()) {
+        closeSerial();
+        return;
+    }
+    auto *socket = AntennaSocket1();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+}
+
+void formMainWindow::closeSerial()
+{
+    auto *serial = AntennaSerial1();
+    if (serial->isOpen()) {
+        serial->close();
+        serial->DeviceName.clear();
+    }
 }
 
 void formMainWindow::startTcp(const QString &address)
@@ -97,10 +121,7 @@ void formMainWindow::startSerial(const QString &deviceName)
             serial->setBaudRate(baud);
         return;
     }
-    if (serial->isOpen()) {
-        serial->close();
-        serial->DeviceName.clear();
-    }
+    closeSerial();
     bool opened = false;
     // A baud rate of 0 would hang the line up rather than open it.
     if (device && baud > 0) {

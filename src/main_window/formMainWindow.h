@@ -180,6 +180,8 @@ private:
 
     static QDateTime openingStamp();
     static bool isConnecting(const QAbstractSocket *socket);
+    void closeUnchosenLink();
+    void closeSerial();
     void startTcp(const QString &address);
     void startSerial(const QString &deviceName);
     QIODevice *openLink() const;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -98,6 +99,8 @@ private slots:
     void serialSendersFollowTheLinkType();
     void leavingTcpForAnotherLinkType_data();
     void leavingTcpForAnotherLinkType();
+    void switchingLinkTypeReleasesTheOldLink_data();
+    void switchingLinkTypeReleasesTheOldLink();
     void serialDeviceThatCannotBeOpened_data();
     void serialDeviceThatCannotBeOpened();
     void repeatedStartUpKeepsOrMovesTheSerialPort();
@@ -699,9 +702,7 @@ void tst_Link::serialLinkPollsAndDecodes()
     QTRY_COMPARE(w->Frequency, qint64(14200));
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("14.200"));
 
-    // The serial link hears the controller whichever link type is chosen, and is not
-    // the TCP link that Shutdown closes.
-    prefs()[PrefKeys::AntennaComType] = 0;
+    // Shutdown closes the TCP link only.
     w->Shutdown();
     QVERIFY(serial->isOpen());
     QVERIFY(pty.send(hex("3F41000AE8F800000D")));
@@ -795,6 +796,74 @@ void tst_Link::leavingTcpForAnotherLinkType()
     const QByteArray polls = serialOpens ? hex("3F410D 3F410D 3F410D") : QByteArray();
     QVERIFY(pty.waitForBytes(polls.size()));
     QCOMPARE(pty.received().toHex(' '), polls.toHex(' '));
+}
+
+void tst_Link::switchingLinkTypeReleasesTheOldLink_data()
+{
+    QTest::addColumn<bool>("fromSerial");
+    QTest::newRow("serial to network") << true;
+    // Switched before the connection is up: left alone, it would come up afterwards.
+    QTest::newRow("network to serial, still connecting") << false;
+}
+
+void tst_Link::switchingLinkTypeReleasesTheOldLink()
+{
+    QFETCH(bool, fromSerial);
+    PtyPair pty(QStringLiteral("ttyTolvaneSwitch"));
+    QVERIFY(pty.isValid());
+    QVERIFY(m_controller->listen());
+    prefs()[PrefKeys::AntennaIP] = m_controller->address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
+    prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
+    prefs()[PrefKeys::AntennaComType] = fromSerial ? 1 : 0;
+    // The old controller: 3.650 MHz, tuning, 3/4. The new one: 14.200 MHz, at rest, Bi-Dir.
+    const QByteArray oldReply = hex("3F4100 0591C8 01 60 0D");
+    const QByteArray newReply = hex("3F4100 15AAE0 00 80 0D");
+    Window *w = openWindow();
+    auto *serial = w->AntennaSerial1();
+    auto *socket = w->AntennaSocket1();
+    if (fromSerial) {
+        QVERIFY(serial->isOpen());
+        QVERIFY(pty.send(oldReply));
+        QTRY_COMPARE(w->Frequency, qint64(3650));
+    } else {
+        QVERIFY(socket->state() != QAbstractSocket::UnconnectedState);
+    }
+
+    // As the settings dialog does after saving.
+    prefs()[PrefKeys::AntennaComType] = fromSerial ? 0 : 1;
+    w->Shutdown();
+    w->StartUP();
+
+    if (fromSerial) {
+        QVERIFY(m_controller->waitForClient());
+        QVERIFY(!serial->isOpen());
+        QSerialPort probe;
+        probe.setPortName(pty.slavePath());
+        QVERIFY2(probe.open(QIODevice::ReadWrite), qPrintable(probe.errorString()));
+        probe.close();
+        m_controller->send(newReply);
+    } else {
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(serial->isOpen());
+        QVERIFY(pty.send(newReply));
+    }
+    QTRY_COMPARE(w->Frequency, qint64(14200));
+
+    // The old controller talks on; nothing of it reaches the panel.
+    if (fromSerial)
+        QVERIFY(pty.send(oldReply));
+    else
+        m_controller->send(oldReply);
+    runUntil([] { return false; }, 200);
+    QCOMPARE(w->Frequency, qint64(14200));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QCOMPARE(w->oTuning()->fillColor(), Green);
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+    if (!fromSerial) {
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(!m_controller->hasClient(), "the old controller is still connected");
+    }
 }
 
 void tst_Link::serialDeviceThatCannotBeOpened_data()
