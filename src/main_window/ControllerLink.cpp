@@ -20,7 +20,7 @@ namespace formMainWindow {
 namespace {
 
 constexpr int AssemblyDelayMs = 10;
-constexpr double StaleAfterSeconds = 30;
+constexpr std::chrono::seconds StaleAfter{30};
 // A controller that has not taken this much of what we wrote is not listening: anything
 // more would only pile up in memory, so it is dropped, as on a closed link.
 constexpr qint64 MaxUnsentBytes = 4 * 1024;
@@ -58,6 +58,7 @@ bool formMainWindow::isConnecting(const QAbstractSocket *socket)
 void formMainWindow::StartUP()
 {
     tsAntennaLast = openingStamp();
+    m_lastBytesAt.reset();
 
     const qint64 comType = prefs()[PrefKeys::AntennaComType].int64();
     closeUnchosenLink();
@@ -170,8 +171,10 @@ void formMainWindow::AntennaStatusUpdated_Action(QTimer *)
         connectAntenna();
     }
 
-    const double age = double(platform::now().toMSecsSinceEpoch() - tsAntennaLast.toMSecsSinceEpoch()) / 1000;
-    AntennaStatus()->setFillColor(platform::rgb(age > StaleAfterSeconds ? colours::LinkStale : colours::LinkFresh));
+    // Aged on the steady clock: a step of the system time must not show a silent controller
+    // alive, or a live one dead.
+    const bool fresh = m_lastBytesAt && platform::steadyNow() - *m_lastBytesAt <= StaleAfter;
+    AntennaStatus()->setFillColor(platform::rgb(fresh ? colours::LinkFresh : colours::LinkStale));
 
     radioReconnectStep();
     ++m_ticksDone;
@@ -212,6 +215,7 @@ void formMainWindow::receive(QIODevice *link)
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
+    m_lastBytesAt = platform::steadyNow();
 }
 
 void formMainWindow::myProcessingMethodAntenna()

@@ -12,10 +12,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "main_window/Components.h"
 #include "main_window/Protocol.h"
 #include "main_window/RadioStatus.h"
+#include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/DeferredCall.h"
 #include "platform/Windows.h"
@@ -167,7 +169,9 @@ public:
     QString NewDir;
     protocol::ReplyBuffer Antennabuffer;  // the controller's bytes until they make a frame
     qint64 TrackFlag = -1;
-    QDateTime tsAntennaLast;   // null until the window opens
+    // The last bytes' time of day, null until the window opens. The lamp does not read it:
+    // it ages the bytes by m_lastBytesAt, which a change of the system time leaves alone.
+    QDateTime tsAntennaLast;
 
     QPointer<formMainWindow> implicitInstance;
 
@@ -195,6 +199,8 @@ private:
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
+    // When the controller's last bytes came, on the steady clock; none since the link started.
+    std::optional<platform::SteadyTime> m_lastBytesAt;
     // Set while a direction the operator asked for is not yet reported. Otherwise the
     // request is whatever the controller reports, so a misread reply (noise as a link
     // opens) is never enforced.

@@ -8,6 +8,12 @@ std::function<QDateTime()> &clock()
     static std::function<QDateTime()> c;
     return c;
 }
+
+std::function<SteadyTime()> &steadyClock()
+{
+    static std::function<SteadyTime()> c;
+    return c;
+}
 } // namespace
 
 QDateTime now()
@@ -18,6 +24,16 @@ QDateTime now()
 void setClockForTesting(std::function<QDateTime()> c)
 {
     clock() = std::move(c);
+}
+
+SteadyTime steadyNow()
+{
+    return steadyClock() ? steadyClock()() : std::chrono::steady_clock::now();
+}
+
+void setSteadyClockForTesting(std::function<SteadyTime()> c)
+{
+    steadyClock() = std::move(c);
 }
 
 } // namespace platform

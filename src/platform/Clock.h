@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -9,5 +10,11 @@ namespace platform {
 // The current time; tests may put a clock of their own in its place.
 QDateTime now();
 void setClockForTesting(std::function<QDateTime()> clock);
+
+// A clock that setting the system time does not move, for how long ago something
+// happened; tests may put one of their own in its place.
+using SteadyTime = std::chrono::steady_clock::time_point;
+SteadyTime steadyNow();
+void setSteadyClockForTesting(std::function<SteadyTime()> clock);
 
 } // namespace platform

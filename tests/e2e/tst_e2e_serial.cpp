@@ -31,7 +31,7 @@ private:
 
 void tst_E2eSerial::cleanup()
 {
-    platform::setClockForTesting({});
+    platform::setSteadyClockForTesting({});
 }
 
 void tst_E2eSerial::deviceVanishesWhileOpen()
@@ -51,7 +51,8 @@ void tst_E2eSerial::deviceVanishesWhileOpen()
     prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
     for (const auto &band : PrefKeys::Bands)
         prefs()[band.key] = band.defaultKHz;
-    platform::setClockForTesting([this] { return QDateTime::currentDateTime().addMSecs(m_clockAheadMs); });
+    platform::setSteadyClockForTesting(
+        [this] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_clockAheadMs); });
 
     auto window = std::make_unique<Window>();
     QVERIFY(window->AntennaSerial1()->isOpen());

@@ -78,6 +78,8 @@ private slots:
     void startUpWithAnotherAddressMovesTheLink();
     void shutdownClosesOnlyTheTcpLink();
     void lampFollowsTheAgeOfTheLastBytes();
+    void lampIgnoresSystemTimeSteps_data();
+    void lampIgnoresSystemTimeSteps();
     void directionRequestIsResentUntilReported();
     void writesToAClosedLinkFailQuietly();
 
@@ -117,6 +119,7 @@ private slots:
 
 private:
     QDateTime m_now;
+    platform::SteadyTime m_steady;
 };
 
 void tst_Link::init()
@@ -128,6 +131,7 @@ void tst_Link::cleanup()
 {
     cleanupFixture();
     platform::setClockForTesting({});
+    platform::setSteadyClockForTesting({});
     QLocale::setDefault(QLocale::c());
 }
 
@@ -467,8 +471,8 @@ void tst_Link::shutdownClosesOnlyTheTcpLink()
 
 void tst_Link::lampFollowsTheAgeOfTheLastBytes()
 {
-    m_now = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0));
-    platform::setClockForTesting([this] { return m_now; });
+    m_steady = platform::SteadyTime(std::chrono::hours(1000));
+    platform::setSteadyClockForTesting([this] { return m_steady; });
     Window *w = openOverTcp();
     QVERIFY(w);
 
@@ -477,24 +481,63 @@ void tst_Link::lampFollowsTheAgeOfTheLastBytes()
     QCOMPARE(w->AntennaStatus()->fillColor(), Red);
 
     m_controller->send(hex("01"));  // any bytes count, reply or not
-    QTRY_COMPARE(w->tsAntennaLast, m_now);
-    const QDateTime heard = m_now;
+    QTRY_COMPARE(w->Antennabuffer.pending(), hex("01"));
+    const platform::SteadyTime heard = m_steady;
     tick();
     QCOMPARE(w->AntennaStatus()->fillColor(), Green);
 
-    m_now = heard.addSecs(30);
+    m_steady = heard + std::chrono::seconds(30);
     tick();
     QCOMPARE(w->AntennaStatus()->fillColor(), Green);
 
-    m_now = heard.addMSecs(30500);
+    m_steady = heard + std::chrono::milliseconds(30500);
     tick();
     QCOMPARE(w->AntennaStatus()->fillColor(), Red);
 
     // A restart forgets the last bytes, however recent.
-    m_now = heard;
+    m_steady = heard;
     w->StartUP();
     tick();
     QCOMPARE(w->AntennaStatus()->fillColor(), Red);
+}
+
+void tst_Link::lampIgnoresSystemTimeSteps_data()
+{
+    QTest::addColumn<bool>("heard");         // the controller sent something once the link was up
+    QTest::addColumn<QDateTime>("steppedTo");  // the system time right after the last bytes
+    QTest::addColumn<int>("silentMs");       // how long the controller then kept quiet
+    QTest::addColumn<QColor>("lamp");
+
+    const QDateTime before(QDate(2026, 6, 1), QTime(12, 0, 0));
+    QTest::newRow("silent, clock stepped back an hour") << true << before.addSecs(-3600) << 31000 << Red;
+    QTest::newRow("silent, clock stepped forward an hour") << true << before.addSecs(3600) << 31000 << Red;
+    QTest::newRow("talking, clock stepped back an hour") << true << before.addSecs(-3600) << 1500 << Green;
+    QTest::newRow("talking, clock stepped forward an hour") << true << before.addSecs(3600) << 1500 << Green;
+    // A machine that boots with no clock battery starts at 1970, before the opening stamp.
+    QTest::newRow("nothing heard, clock set back to 1970") << false << QDateTime(QDate(1970, 1, 1), QTime(0, 0)) << 0 << Red;
+}
+
+void tst_Link::lampIgnoresSystemTimeSteps()
+{
+    QFETCH(bool, heard);
+    QFETCH(QDateTime, steppedTo);
+    QFETCH(int, silentMs);
+
+    m_now = QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0));
+    m_steady = platform::SteadyTime(std::chrono::hours(1000));
+    platform::setClockForTesting([this] { return m_now; });
+    platform::setSteadyClockForTesting([this] { return m_steady; });
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    if (heard) {
+        m_controller->send(hex("01"));
+        QTRY_COMPARE(w->Antennabuffer.pending(), hex("01"));
+    }
+
+    m_now = steppedTo.addMSecs(silentMs);
+    m_steady += std::chrono::milliseconds(silentMs);
+    tick();
+    QTEST(w->AntennaStatus()->fillColor(), "lamp");
 }
 
 void tst_Link::directionRequestIsResentUntilReported()
