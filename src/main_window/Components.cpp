@@ -61,12 +61,9 @@ void formMainWindow::CreateControls1()
         // An unplugged adapter: close the port so that nothing writes into a dead device.
         // A hung-up tty reads as end of file, which comes as a read error, again and again
         // for as long as the port stays open.
-        connect(serial, &QSerialPort::errorOccurred, this, [serial](QSerialPort::SerialPortError error) {
-            const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-            if (gone && serial->isOpen()) {
-                serial->close();
-                serial->DeviceName.clear();
-            }
+        connect(serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                closeSerial();
         });
     }
 
