@@ -11,7 +11,6 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
