@@ -4,7 +4,7 @@
 #include <QTime>
 
 #include "main_window/Colours.h"
-#include "main_window/Frequency.h"
+#include "main_window/LinkSettings.h"
 #include "main_window/Protocol.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"

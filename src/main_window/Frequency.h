@@ -2,15 +2,12 @@
 
 #include <QByteArrayView>
 #include <QJsonValue>
-#include <QList>
 #include <QString>
 
 #include <optional>
 
-#include "platform/SerialDevices.h"
-
 // The panel's number rules, with no window or socket: frequency text to kHz and back,
-// when the antenna follows the radio, and the link settings' texts.
+// and when the antenna follows the radio.
 namespace frequency {
 
 // Three MHz readings that differ on purpose, each fitted to who writes the text.
@@ -51,21 +48,3 @@ inline constexpr qint64 FollowToleranceKHz = 10;
 bool followsRadio(qint64 antennaKHz, qint64 radioKHz);
 
 } // namespace frequency
-
-// The links' settings texts, as the links use them.
-namespace linksettings {
-
-// Whether the radio address switches the radio link off. Blanks and line ends around it
-// count for nothing: a pasted "0.0.0.0\n" must not connect to this machine's port 4992.
-bool radioOff(const QString &address);
-
-// The number parser reads any double; a port or baud rate outside what the link can take
-// becomes 0, which opens nothing rather than something else.
-quint16 tcpPort(const QString &text);
-qint32 baudRate(const QString &text);
-
-// The device that bears the name the settings hold, as the device list gives it.
-std::optional<platform::SerialDevice> deviceNamed(const QList<platform::SerialDevice> &devices,
-                                                  const QString &name);
-
-} // namespace linksettings

@@ -1,6 +1,7 @@
 #include "main_window/formMainWindow.h"
 
 #include "main_window/Frequency.h"
+#include "main_window/LinkSettings.h"
 #include "main_window/RadioStatus.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
