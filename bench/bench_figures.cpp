@@ -74,7 +74,7 @@ private:
 
 public:
     // A status reply as the controller sends it: the frequency in 10-Hz units in bytes 4-6,
-    // at rest, and the status byte.
+    // at rest, the status byte, two bytes not read and the frame end: 11 bytes.
     static QByteArray reply(qint64 kHz, quint8 status)
     {
         const quint32 tens = quint32(kHz * 100);
@@ -84,6 +84,7 @@ public:
         bytes += char(tens);
         bytes += char(0x00);
         bytes += char(status);
+        bytes += QByteArray(2, '\0');
         bytes += '\r';
         return bytes;
     }

@@ -16,7 +16,7 @@ BENCHMARK(BM_SetFrequencyFrame);
 
 void BM_DecodeReply(benchmark::State &state)
 {
-    const QString reply = QString::fromLatin1(QByteArray::fromHex("3F410015AAE000840D").toHex());
+    const QString reply = QString::fromLatin1(QByteArray::fromHex("3F410015AAE0008400000D").toHex());
     for (auto _ : state)
         benchmark::DoNotOptimize(protocol::decodeReply(reply));
 }
@@ -26,7 +26,7 @@ BENCHMARK(BM_DecodeReply);
 // as the assembly does 10 ms after the last chunk.
 void BM_AssembleBurst(benchmark::State &state)
 {
-    const QByteArray reply = QByteArray::fromHex("3F410015AAE000840D");
+    const QByteArray reply = QByteArray::fromHex("3F410015AAE0008400000D");
     QByteArray burst;
     while (burst.size() + reply.size() <= 64 * 1024)
         burst += reply;

@@ -31,10 +31,12 @@ void formMainWindow::CreateControls1()
         // pulled into memory at once, megabytes of it; bounded, the rest waits in the kernel.
         socket->setReadBufferSize(protocol::ReplyBuffer::MaxHeld);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AntennaSocket1_DataAvailable(socket); });
-        // Only a socket that exists takes the size, and Qt makes it after any host lookup:
-        // asked for before connect it is lost. Nothing is written before this.
-        connect(socket, &QTcpSocket::connected, socket, [socket] {
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            // Only a socket that exists takes the size, and Qt makes it after any host lookup:
+            // asked for before connect it is lost. Nothing is written before this.
             socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, ControllerSendBufferBytes);
+            // A press made while the connect was under way was made on no connection.
+            connectionChanged();
         });
     }
 

@@ -82,8 +82,10 @@ void formMainWindow::closeUnchosenLink()
         return;
     }
     auto *socket = AntennaSocket1();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
+    if (socket->state() != QAbstractSocket::UnconnectedState) {
         socket->abort();
+        connectionChanged();
+    }
 }
 
 void formMainWindow::closeSerial()
@@ -92,7 +94,19 @@ void formMainWindow::closeSerial()
     if (serial->isOpen()) {
         serial->close();
         serial->DeviceName.clear();
+        connectionChanged();
     }
+}
+
+// What belonged to the connection that ended or to the one before a new one: the piece of
+// a reply it was cut off in, which would join the next reply, and a direction asked of
+// that controller, which the next one has not been asked for and would get with the last
+// one's frequency. The panel keeps showing the last report until the next reply.
+void formMainWindow::connectionChanged()
+{
+    Antennabuffer.clear();
+    m_directionRequested = false;
+    NewDir = Direction;
 }
 
 void formMainWindow::startTcp(const QString &address)
@@ -104,8 +118,10 @@ void formMainWindow::startTcp(const QString &address)
     // way up, to the same place is left alone.
     if (samePlace && (socket->state() == QAbstractSocket::ConnectedState || isConnecting(socket)))
         return;
-    if (socket->state() != QAbstractSocket::UnconnectedState)
+    if (socket->state() != QAbstractSocket::UnconnectedState) {
         socket->abort();
+        connectionChanged();
+    }
     socket->Address = address;
     socket->Port = port;
     connectAntenna();
@@ -131,8 +147,7 @@ void formMainWindow::startSerial(const QString &deviceName)
         opened = serial->open(QIODevice::ReadWrite);
     }
     if (opened) {
-        // Bytes from before the port opened belong to no reply of this link.
-        Antennabuffer.clear();
+        connectionChanged();
         serial->DeviceName = deviceName;
         serial->setDataTerminalReady(false);
         serial->setRequestToSend(false);
@@ -145,8 +160,10 @@ void formMainWindow::startSerial(const QString &deviceName)
 void formMainWindow::Shutdown()
 {
     auto *socket = AntennaSocket1();
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    if (socket->state() == QAbstractSocket::ConnectedState) {
         socket->disconnectFromHost();
+        connectionChanged();
+    }
 }
 
 // The link that the settings choose, while it is open. Polls and commands go nowhere
@@ -196,9 +213,7 @@ void formMainWindow::connectAntenna()
         return;
     if (socket->Address.isEmpty() || socket->Port == 0)
         return;
-    // The piece of a reply that the last connection was cut off in would join the first
-    // reply of this one.
-    Antennabuffer.clear();
+    connectionChanged();
     socket->connectToHost(socket->Address, socket->Port);
     m_antennaConnectAt = m_ticksDone;
 }
@@ -233,8 +248,11 @@ void formMainWindow::myProcessingMethodAntenna()
     } clear{processingData};
 
     const QList<QByteArray> frames = Antennabuffer.takeFrames();
-    for (const QByteArray &frame : frames)
-        ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
+    for (const QByteArray &frame : frames) {
+        if (protocol::isStatusReply(frame))
+            ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
+        ++m_framesTaken;
+    }
 }
 
 void formMainWindow::sendFrame(const QByteArray &frame)

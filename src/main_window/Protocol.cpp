@@ -120,6 +120,11 @@ StatusReply decodeReply(const QString &hexReply)
     return reply;
 }
 
+bool isStatusReply(const QByteArray &frame)
+{
+    return frame.size() == ReplyBuffer::ReplySize && frame.endsWith(FrameEnd);
+}
+
 void ReplyBuffer::append(const QByteArray &bytes)
 {
     m_bytes.append(bytes);

@@ -39,8 +39,14 @@ struct StatusReply
     qint64 trackFlag = 0;
 };
 
-// One reply as hex text, closing 0D included. Never rejected: missing bytes read empty.
+// One reply as hex text, closing 0D included. Missing bytes read empty.
 StatusReply decodeReply(const QString &hexReply);
+
+// Whether a frame has a status reply's shape: 11 bytes, the last of them 0D. Any other
+// frame is noise (bytes stuck to the front of a reply, a stray 0D, a reply cut short) and
+// is not decoded: guessing where a reply starts in it would misread every field, and
+// the frame built from a misread reply would move the antenna. Dropping costs one poll.
+bool isStatusReply(const QByteArray &frame);
 
 // Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D,
 // and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes

@@ -157,6 +157,9 @@ public:
     static quint16 radioPort();
     static void setRadioPortForTesting(quint16 port);
 
+    // Frames cut off the receive buffer so far, replies and noise alike: tests wait on it.
+    qint64 framesTaken() const { return m_framesTaken; }
+
     // Runs on every new window once it is built and just before it opens, so tests can
     // see the window as the opening handler finds it.
     static void setBeforeOpeningHookForTesting(std::function<void(formMainWindow *)> hook);
@@ -186,6 +189,7 @@ private:
     static bool isConnecting(const QAbstractSocket *socket);
     void closeUnchosenLink();
     void closeSerial();
+    void connectionChanged();
     void startTcp(const QString &address);
     void startSerial(const QString &deviceName);
     QIODevice *openLink() const;
@@ -199,11 +203,11 @@ private:
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
+    qint64 m_framesTaken = 0;
     // When the controller's last bytes came, on the steady clock; none since the link started.
     std::optional<platform::SteadyTime> m_lastBytesAt;
-    // Set while a direction the operator asked for is not yet reported. Otherwise the
-    // request is whatever the controller reports, so a misread reply (noise as a link
-    // opens) is never enforced.
+    // Set while a direction the operator asked for on this connection is not yet reported.
+    // Otherwise the request is whatever the controller reports.
     bool m_directionRequested = false;
 
     // A peer that was switched off drops connection requests unanswered, and the system

@@ -1,8 +1,9 @@
 // Any bytes from the controller, in any chunks: framed by the receive buffer, decoded, and
 // shown by the real window. The frames must be those that the framing rule, stated here
 // over the pieces between carriage returns, makes of the bytes at hand at each assembly
-// (only ever losing the oldest bytes under the buffer's bounds), and every decode must
-// match the reply layout read straight from the frame's bytes.
+// (only ever losing the oldest bytes under the buffer's bounds); every decode must match
+// the reply layout read straight from the frame's bytes, and the window must show the last
+// frame of a reply's length, never one of any other length.
 //
 // Input: byte 0 sets the largest chunk (1 to 256 bytes), byte 1 seeds the chunk sizes and
 // the points where the assembly runs, byte 2 how rarely it runs (after one chunk in 2^n,
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "main_window/Protocol.h"
 #include "main_window/formMainWindow.h"
@@ -194,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray unframed;  // what the rule has yet to frame
     QList<QByteArray> frames;
     QString direction;
+    std::optional<QByteArray> lastReply;
 
     const auto assemble = [&] {
         const QList<QByteArray> taken = buffer.takeFrames();
@@ -202,7 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (whole)
             require(taken == byRule, "the frames are not those the rule makes of the pieces");
         if (decoded) {
+            const qint64 takenBefore = window->framesTaken();
             window->myProcessingMethodAntenna();
+            require(window->framesTaken() - takenBefore == taken.size(), "the window took another number of frames");
             require(window->Antennabuffer.pending() == held, "the window's buffer differs from the framing's");
         }
 
@@ -213,13 +218,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!decoded)
                 continue;
             checkDecode(frame);
+            if (frame.size() != ReplySize)
+                continue;
+            lastReply = frame;
             if (const auto known = directionOf(expectedFor(frame).directionCode))
                 direction = *known;
         }
-        if (taken.isEmpty() || !decoded)
+        if (!decoded)
             return;
+        if (!lastReply) {
+            require(window->Frequency == 0 && window->TrackFlag == -1 && window->Direction.isEmpty(),
+                    "a frame that is no reply's length was shown");
+            return;
+        }
 
-        const Expected last = expectedFor(taken.last());
+        const Expected last = expectedFor(*lastReply);
         require(window->Frequency == last.kHz, "window frequency is not the last reply's");
         require(window->TrackFlag == last.trackFlag, "window tracking flag is not the last reply's");
         require(window->Direction == direction, "window direction is not the last known one");

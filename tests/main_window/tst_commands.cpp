@@ -17,10 +17,10 @@ namespace {
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 
 // Status replies as the controller sends them: bytes 4-6 the frequency, 8 the mode bits.
-const QByteArray At14200BidTracking = hex("3F4100 15AAE0 00 84 0D");
-const QByteArray At14200From180 = hex("3F4100 15AAE0 00 40 0D");
-const QByteArray At7150Normal = hex("3F4100 0AE8F8 00 00 0D");
-const QByteArray At14200From34 = hex("3F4100 15AAE0 00 60 0D");
+const QByteArray At14200BidTracking = hex("3F4100 15AAE0 00 84 00 00 0D");
+const QByteArray At14200From180 = hex("3F4100 15AAE0 00 40 00 00 0D");
+const QByteArray At7150Normal = hex("3F4100 0AE8F8 00 00 00 00 0D");
+const QByteArray At14200From34 = hex("3F4100 15AAE0 00 60 00 00 0D");
 const QByteArray NoReply;
 
 // Band values of a fresh installation, in kHz, under the keys the preferences file holds.
@@ -171,7 +171,7 @@ void tst_Commands::twoQuickCoarseStepsBothStartFromTheReport()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
     const QByteArray sent = sentDuring([w] {
         w->bbUpCourse()->click();
         w->bbUpCourse()->click();
@@ -309,7 +309,7 @@ void tst_Commands::typedFrequency()
 
     Window *w = openOverTcp();
     QVERIFY(w);
-    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
     w->NewFreqText()->setText(text);
     QCOMPARE(sentDuring([w] { w->bbGo()->click(); }).toHex(' '), sent.toHex(' '));
     // Every refusal beeps, once.
@@ -323,7 +323,7 @@ void tst_Commands::returnInTheTypedFieldSendsNothing()
     QVERIFY(w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(report(hex("3F4100 15AAE0 00 00 0D")));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
     QLineEdit *field = w->NewFreqText();
     field->setFocus();
     field->selectAll();

@@ -15,7 +15,7 @@ const QColor Unlit(0xEF, 0xEE, 0xEE);
 // A status reply for a frequency (bytes 4-6, 10-Hz units) and the mode byte 8, as hex text.
 QString reply(const char *frequencyField, const char *modeByte)
 {
-    const QByteArray bytes = QByteArray::fromHex(QByteArray("3F4100") + frequencyField + "00" + modeByte + "0D");
+    const QByteArray bytes = QByteArray::fromHex(QByteArray("3F4100") + frequencyField + "00" + modeByte + "00000D");
     return QString::fromLatin1(bytes.toHex());
 }
 
@@ -27,7 +27,7 @@ QString replyAt(qint64 kHz)
     bytes += char(field >> 16);
     bytes += char(field >> 8);
     bytes += char(field);
-    bytes += QByteArray::fromHex("00000D");
+    bytes += QByteArray::fromHex("000000000D");
     return QString::fromLatin1(bytes.toHex());
 }
 
@@ -208,12 +208,12 @@ void tst_Display::lightsFollowRepliesOverTheLink()
         if (auto *button = qobject_cast<platform::BevelButton *>(control))
             QVERIFY(button->picture().isNull());
 
-    m_controller->send(QByteArray::fromHex("3F4100 15AAE0 00 84 0D"));
+    m_controller->send(QByteArray::fromHex("3F4100 15AAE0 00 84 00 00 0D"));
     QTRY_VERIFY(!m_window->bb20()->picture().isNull());
     checkLights({"bb20", "bbBiDir", "bbAuto"});
     QVERIFY(!QTest::currentTestFailed());
 
-    m_controller->send(QByteArray::fromHex("3F4100 205940 00 80 0D"));
+    m_controller->send(QByteArray::fromHex("3F4100 205940 00 80 00 00 0D"));
     QTRY_COMPARE(m_window->Frequency, qint64(21200));
     checkLights({"bb15", "bbBiDir"});
 }

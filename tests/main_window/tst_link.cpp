@@ -10,11 +10,13 @@
 
 #include <memory>
 
+#include "dialogs/formSettings.h"
 #include "main_window/Protocol.h"
 #include "main_window/formMainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/SerialDevices.h"
+#include "platform/Windows.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "support/FakeController.h"
@@ -66,10 +68,14 @@ private slots:
     void burstsAreDecodedOnceEachReply_data();
     void burstsAreDecodedOnceEachReply();
     void assemblyWaitsForTenMillisecondsOfQuiet();
-    void strayByteBecomesTheFrontOfTheReply();
+    void noiseBetweenRepliesIsDropped_data();
+    void noiseBetweenRepliesIsDropped();
     void misreadDirectionIsNeverEnforced();
     void carriedOutPressFollowsTheReportsAgain_data();
     void carriedOutPressFollowsTheReportsAgain();
+    void requestEndsWithItsConnection_data();
+    void requestEndsWithItsConnection();
+    void requestOutlivesTheSettingsDialogOpenedAndClosed();
     void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -170,10 +176,10 @@ void tst_Link::burstsAreDecodedOnceEachReply_data()
 
     const QByteArray retuneBiDir = hex("404100 15AF2C 00 80 31 00 0D");
     QTest::newRow("one reply in four chunks")
-        << QList<QByteArray>{hex("3F41"), hex("0015AA"), hex("E00084"), hex("0D")} << qint64(14200) << "BID" << Green
+        << QList<QByteArray>{hex("3F41"), hex("0015AA"), hex("E00084"), hex("00000D")} << qint64(14200) << "BID" << Green
         << retuneBiDir;
     QTest::newRow("two replies in one chunk")
-        << QList<QByteArray>{hex("3F410015AAE000840D 3F41000AE8F800600D")} << qint64(7150) << "34" << Green
+        << QList<QByteArray>{hex("3F410015AAE00084 00000D 3F41000AE8F80060 00000D")} << qint64(7150) << "34" << Green
         << retuneBiDir + hex("404100 15AF2C 00 20 31 00 0D");
     // 0B 0D 4C is 7243 kHz: the controller's 0D inside the frequency is no frame end.
     QTest::newRow("reply split at its inner 0D")
@@ -261,7 +267,7 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
 
     // A reply of 7150 kHz in four chunks a few milliseconds apart; only the last holds a 0D,
     // so however a busy machine spaces them, nothing before it can be taken for a reply.
-    m_controller->sendChunks({hex("3F41"), hex("000AE8"), hex("F80000"), hex("0D")}, 3);
+    m_controller->sendChunks({hex("3F41"), hex("000AE8"), hex("F80000"), hex("00000D")}, 3);
     QVERIFY(runUntil([&] { return !decodes.isEmpty(); }));
     runUntil([] { return false; }, 50);  // room for a second decode, which must not come
 
@@ -273,27 +279,68 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
     QVERIFY2(decodes.first().beforeLonger, "decoded after 20 ms of quiet after the last read");
 }
 
-void tst_Link::strayByteBecomesTheFrontOfTheReply()
+void tst_Link::noiseBetweenRepliesIsDropped_data()
 {
-    Window *w = openOverTcp();
-    QVERIFY(w);
-    m_controller->send(hex("7E 3F410015AAE000840D"));
-    // One byte late, every field moves: 00 15 AA is the frequency and E0 the motion.
-    QTRY_COMPARE(w->Frequency, qint64(55));
-    QCOMPARE(w->oTuning()->fillColor(), Red);
-    QCOMPARE(w->Direction, QStringLiteral("Normal"));
+    QTest::addColumn<QByteArray>("bytes");  // what follows a reply of 14.200, at rest, Normal
+    QTest::addColumn<qint64>("frames");     // cut off them
+    QTest::addColumn<bool>("decoded");      // whether the reply among them reached the panel
+
+    // 14.200 again, but moving and Bi-Dir: the panel tells whether it was read.
+    const QByteArray reply = hex("3F4100 15AAE0 01 84 00 00 0D");
+    // 7243 kHz is 0B 0D 4C: a 0D among the data.
+    const QByteArray replyWithInner0D = hex("3F4100 0B0D4C 01 84 00 00 0D");
+    QTest::newRow("a noise byte before a reply") << hex("7E") + reply << qint64(1) << false;
+    QTest::newRow("noise bytes before a reply") << hex("7E 00 FF") + reply << qint64(1) << false;
+    QTest::newRow("a lone 0D") << hex("0D") << qint64(1) << false;
+    QTest::newRow("a lone 0D, then a reply") << hex("0D") + reply << qint64(2) << true;
+    QTest::newRow("noise ending in 0D, then a reply") << hex("7E 7E 7E 0D") + reply << qint64(2) << true;
+    QTest::newRow("a noise byte before a reply with a 0D among its data")
+        << hex("7E") + replyWithInner0D << qint64(2) << false;
+    QTest::newRow("the front of a cut reply, then a reply") << reply.left(6) + reply << qint64(1) << false;
 }
 
-// Noise as a link opens makes the first reply read as another direction. Until the
-// operator asks for one, the request is whatever the controller reports, so the ticks that
-// follow ask for nothing; a press then is repeated until reported, as always.
-void tst_Link::misreadDirectionIsNeverEnforced()
+// Only a frame of a reply's shape is read. Read with the noise in front, the first row's
+// reply was 55 kHz, moving, Normal, and a lone 0D 0 kHz: the radio's retune and the pending
+// request then took the antenna there.
+void tst_Link::noiseBetweenRepliesIsDropped()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, frames);
+    QFETCH(bool, decoded);
+
     Window *w = openOverTcp();
     QVERIFY(w);
-    m_controller->send(hex("7E 3F41000AE8F800840D"));
-    QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
-    QVERIFY(report(hex("3F41000AE8F800840D")));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
+    w->RadioFreq = 14200;
+    const QByteArray to180 = hex("404100 15AAE0 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+
+    QSignalSpy shown(w->FreqLabel(), &QLineEdit::textChanged);  // not even for a moment
+    QCOMPARE(sentDuring([&] { QVERIFY(report(bytes, frames)); }).toHex(' '), QByteArray());
+    QCOMPARE(w->Frequency, qint64(14200));
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(w->oTuning()->fillColor(), decoded ? Red : Green);
+    QCOMPARE(w->Direction, decoded ? QStringLiteral("BID") : QStringLiteral("Normal"));
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+    // The request goes on at the reported frequency, and the next reply is read whole.
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QVERIFY(report(hex("3F4100 15AAE0 00 40 00 00 0D")));
+    QCOMPARE(w->Direction, QStringLiteral("180"));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+// Noise can still take a reply's shape: a byte gained in front and one lost before the end
+// read as 27 kHz, moving, Normal. Until the operator asks for a direction, the request is
+// whatever the controller reports, so the ticks that follow ask for nothing; a press then
+// is repeated until reported, as always.
+void tst_Link::misreadDirectionIsNeverEnforced()
+{
+    const QByteArray misread = hex("7E 3F4100 0AE8F8 00 84 00 0D");
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    QVERIFY(report(misread));
+    QCOMPARE(w->Direction, QStringLiteral("Normal"));
+    QVERIFY(report(hex("3F41000AE8F8008400000D")));
     QCOMPARE(w->Direction, QStringLiteral("BID"));
     QCOMPARE(w->NewDir, QStringLiteral("BID"));
     for (int i = 0; i < 2; ++i)
@@ -302,13 +349,13 @@ void tst_Link::misreadDirectionIsNeverEnforced()
     const QByteArray to180 = hex("404100 0AE8F8 00 40 00 00 0D");
     QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
     // A reply misread now leaves the operator's request standing.
-    m_controller->send(hex("7E 3F41000AE8F800840D"));
-    QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
+    QVERIFY(report(misread));
+    QCOMPARE(w->Direction, QStringLiteral("Normal"));
     QCOMPARE(w->NewDir, QStringLiteral("180"));
-    QVERIFY(report(hex("3F41000AE8F800840D")));
+    QVERIFY(report(hex("3F41000AE8F8008400000D")));
     for (int i = 0; i < 2; ++i)
         QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
-    QVERIFY(report(hex("3F41000AE8F800400D")));
+    QVERIFY(report(hex("3F41000AE8F8004000000D")));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
 }
 
@@ -318,9 +365,9 @@ void tst_Link::carriedOutPressFollowsTheReportsAgain_data()
     QTest::addColumn<QByteArray>("later");  // what the controller sends once the press is carried out
     QTest::addColumn<QString>("shown");
 
-    // With the stray byte in front the reply reads 27 kHz, moving, Normal: correcting that
-    // would send the antenna to 27 kHz.
-    QTest::newRow("noise as the next connection opens") << true << hex("7E 4041000AE8F8004000000D") << "Normal";
+    // Noise of a reply's shape as the next connection opens, read as 27 kHz, moving,
+    // Normal: correcting that would send the antenna to 27 kHz.
+    QTest::newRow("noise as the next connection opens") << true << hex("7E 4041000AE8F80040000D") << "Normal";
     QTest::newRow("controller turns by itself") << false << hex("4041000AE8F8008400000D") << "BID";
 }
 
@@ -334,11 +381,11 @@ void tst_Link::carriedOutPressFollowsTheReportsAgain()
 
     Window *w = openOverTcp();
     QVERIFY(w);
-    QVERIFY(report(hex("3F41000AE8F800840D")));  // 7150 kHz, Bi-Dir
+    QVERIFY(report(hex("3F41000AE8F8008400000D")));  // 7150 kHz, Bi-Dir
     const QByteArray to180 = hex("404100 0AE8F8 00 40 00 00 0D");
     QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
-    QVERIFY(report(hex("3F41000AE8F800400D")));
+    QVERIFY(report(hex("3F41000AE8F8004000000D")));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
 
     if (reconnect) {
@@ -357,6 +404,145 @@ void tst_Link::carriedOutPressFollowsTheReportsAgain()
     QCOMPARE(w->NewDir, shown);
 }
 
+namespace {
+
+// The controller's end of either link: a loopback peer or a pseudo-terminal.
+struct ControllerEnd
+{
+    FakeController *tcp = nullptr;
+    PtyPair *pty = nullptr;
+
+    bool send(const QByteArray &bytes)
+    {
+        if (tcp) {
+            tcp->send(bytes);
+            return true;
+        }
+        return pty->send(bytes);
+    }
+    QByteArray received() const { return tcp ? tcp->received() : pty->received(); }
+    void clearReceived() { tcp ? tcp->clearReceived() : pty->clearReceived(); }
+};
+
+} // namespace
+
+void tst_Link::requestEndsWithItsConnection_data()
+{
+    QTest::addColumn<bool>("fromSerial");
+    QTest::addColumn<QString>("next");  // how the next connection comes
+
+    QTest::newRow("the controller hangs up") << false << "hang-up";
+    QTest::newRow("settings saved with another address") << false << "network";
+    QTest::newRow("settings saved, network to serial") << false << "serial";
+    QTest::newRow("settings saved, serial to network") << true << "network";
+    QTest::newRow("settings saved with another serial device") << true << "serial";
+}
+
+// Bi-Dir at 3.650 MHz, 180 pressed and not yet reported, and the connection goes. The next
+// controller was asked for nothing: it gets polls until the operator presses again, and is
+// never sent the first one's frequency.
+void tst_Link::requestEndsWithItsConnection()
+{
+    QFETCH(bool, fromSerial);
+    QFETCH(QString, next);
+
+    PtyPair firstPty(QStringLiteral("ttyTolvaneReqA"));
+    PtyPair nextPty(QStringLiteral("ttyTolvaneReqB"));
+    FakeController other;
+    QVERIFY(firstPty.isValid() && nextPty.isValid() && other.listen());
+
+    Window *w = fromSerial ? openOverSerial(firstPty) : openOverTcp();
+    QVERIFY(w);
+    QVERIFY(!fromSerial || w->AntennaSerial1()->isOpen());
+    ControllerEnd first{fromSerial ? nullptr : m_controller.get(), fromSerial ? &firstPty : nullptr};
+    // What the window wrote to the controller at `end` during the action.
+    const auto sentTo = [w](ControllerEnd &end, const std::function<void()> &action) {
+        const QByteArray marker("<end>");
+        end.clearReceived();
+        action();
+        QIODevice *link = end.tcp ? static_cast<QIODevice *>(w->AntennaSocket1()) : w->AntennaSerial1();
+        link->write(marker);
+        if (!QTest::qWaitFor([&] { return end.received().endsWith(marker); }, 5000))
+            return QByteArray("marker never arrived");
+        return end.received().chopped(marker.size());
+    };
+    const auto reportOn = [w](ControllerEnd &end, const QByteArray &reply) {
+        const qint64 target = w->framesTaken() + 1;
+        return end.send(reply) && QTest::qWaitFor([&] { return w->framesTaken() == target; }, 5000);
+    };
+    const QByteArray poll = hex("3F410D");
+
+    QVERIFY(reportOn(first, hex("3F4100 0591C8 00 80 00 00 0D")));
+    const QByteArray to180At3650 = hex("404100 0591C8 00 40 00 00 0D");
+    QCOMPARE(sentTo(first, [w] { w->bb180()->click(); }).toHex(' '), to180At3650.toHex(' '));
+    QCOMPARE(sentTo(first, [this] { tick(); }).toHex(' '), (poll + to180At3650).toHex(' '));
+
+    ControllerEnd nextEnd;
+    if (next == QLatin1StringView("hang-up")) {
+        m_controller->hangUp();
+        QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+        tick();
+        QVERIFY(m_controller->waitForClient());
+        QCOMPARE(m_controller->connections(), 2);
+        nextEnd.tcp = m_controller.get();
+    } else {
+        // As the settings dialog does after saving.
+        const bool toSerial = next == QLatin1StringView("serial");
+        prefs()[PrefKeys::AntennaComType] = toSerial ? 1 : 0;
+        prefs()[PrefKeys::AntennaSerialPort] = nextPty.deviceName();
+        prefs()[PrefKeys::AntennaIP] = other.address();
+        prefs()[PrefKeys::AntennaPort] = QString::number(other.port());
+        w->Shutdown();
+        w->StartUP();
+        if (toSerial) {
+            QVERIFY(w->AntennaSerial1()->isOpen());
+            nextEnd.pty = &nextPty;
+        } else {
+            QVERIFY(other.waitForClient());
+            nextEnd.tcp = &other;
+        }
+    }
+    if (nextEnd.tcp)
+        QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
+
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), poll.toHex(' '));
+    // The panel shows the last report until the new controller's first.
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("3.650"));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+
+    QVERIFY(reportOn(nextEnd, hex("3F4100 15AAE0 00 00 00 00 0D")));
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("14.200"));
+    QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), poll.toHex(' '));
+    const QByteArray to180At14200 = hex("404100 15AAE0 00 40 00 00 0D");
+    QCOMPARE(sentTo(nextEnd, [w] { w->bb180()->click(); }).toHex(' '), to180At14200.toHex(' '));
+    QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), (poll + to180At14200).toHex(' '));
+}
+
+// Opening File > Settings starts the link, which leaves a working connection as it is:
+// the pending request goes on with it.
+void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
+    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D")));
+    const QByteArray to180 = hex("404100 0591C8 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+
+    QPointer<formSettings::Dialog> dialog = formSettings::formSettings();
+    QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->ButtonClose(), Qt::LeftButton); });
+    QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
+    dialog->exec();
+    QVERIFY(dialog.isNull());
+    QCOMPARE(m_controller->connections(), 1);
+
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D")));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
 // A reply cut off by a lost connection: its first bytes must not join the first reply of
 // the next connection (7158 kHz, moving, Normal, as they would read joined).
 void tst_Link::noBytesOfALostConnectionJoinTheNext()
@@ -371,7 +557,7 @@ void tst_Link::noBytesOfALostConnectionJoinTheNext()
     tick();
     QVERIFY(m_controller->waitForClient());
 
-    QVERIFY(report(hex("3F41000AE8F800840D")));
+    QVERIFY(report(hex("3F41000AE8F8008400000D")));
     QCOMPARE(w->Frequency, qint64(7150));
     QCOMPARE(w->oTuning()->fillColor(), Green);
     QCOMPARE(w->Direction, QStringLiteral("BID"));
@@ -383,12 +569,12 @@ void tst_Link::bytesWithoutCarriageReturnWait()
     Window *w = openOverTcp();
     QVERIFY(w);
     const QDateTime opened = w->tsAntennaLast;
-    m_controller->send(hex("3F410015AAE00084"));
-    QTRY_COMPARE(w->Antennabuffer.pending().size(), qsizetype(8));
+    m_controller->send(hex("3F410015AAE000840000"));
+    QTRY_COMPARE(w->Antennabuffer.pending().size(), qsizetype(10));
     QVERIFY(w->tsAntennaLast > opened);
     QTest::qWait(30);  // several assembly delays: still nothing to decode
     QCOMPARE(w->Frequency, qint64(0));
-    QCOMPARE(w->Antennabuffer.pending().size(), qsizetype(8));
+    QCOMPARE(w->Antennabuffer.pending().size(), qsizetype(10));
 
     m_controller->send(hex("0D"));
     QTRY_COMPARE(w->Frequency, qint64(14200));
@@ -399,8 +585,6 @@ void tst_Link::reconnectsWhenTheControllerComesBack()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    w->Direction = QStringLiteral("Normal");
-    w->NewDir = QStringLiteral("180");
 
     m_controller->close();
     QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
@@ -414,8 +598,7 @@ void tst_Link::reconnectsWhenTheControllerComesBack()
     QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
     QCOMPARE(m_controller->received(), QByteArray());
 
-    const QByteArray sent = sentDuring([this] { tick(); });
-    QCOMPARE(sent.toHex(' '), hex("3F410D 404100 000000 00 40 00 00 0D").toHex(' '));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
 }
 
 void tst_Link::portTextIsTruncated()
@@ -544,7 +727,7 @@ void tst_Link::directionRequestIsResentUntilReported()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
-    m_controller->send(hex("3F410015AAE000000D"));
+    m_controller->send(hex("3F410015AAE0000000000D"));
     QTRY_COMPARE(w->Direction, QStringLiteral("Normal"));
     QCOMPARE(w->NewDir, QStringLiteral("Normal"));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
@@ -555,7 +738,7 @@ void tst_Link::directionRequestIsResentUntilReported()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + request).toHex(' '));
 
-    m_controller->send(hex("3F410015AAE000400D"));
+    m_controller->send(hex("3F410015AAE0004000000D"));
     QTRY_COMPARE(w->Direction, QStringLiteral("180"));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
 }
@@ -657,18 +840,18 @@ void tst_Link::processResponse_data()
 
     const auto C = QLocale::C;
     QTest::newRow("14200, at rest, BID, tracking")
-        << QString() << replyHex("3F4100 15AAE0 00 84 0D") << C << qint64(14200) << "14.200" << Green << "BID" << "BID" << qint64(1);
-    QTest::newRow("moving") << QString() << replyHex("3F4100 15AAE0 01 84 0D") << C << qint64(14200) << "14.200" << Red << "BID" << "BID" << qint64(1);
-    QTest::newRow("34") << QString() << replyHex("3F4100 15AAE0 00 60 0D") << C << qint64(14200) << "14.200" << Green << "34" << "34" << qint64(0);
-    QTest::newRow("180, tracking") << QString() << replyHex("3F4100 15AAE0 00 44 0D") << C << qint64(14200) << "14.200" << Green << "180" << "180" << qint64(1);
-    QTest::newRow("code 1 before any mode") << QString() << replyHex("3F4100 15AAE0 00 20 0D") << C << qint64(14200) << "14.200" << Green << "" << "" << qint64(0);
+        << QString() << replyHex("3F4100 15AAE0 00 84 00 00 0D") << C << qint64(14200) << "14.200" << Green << "BID" << "BID" << qint64(1);
+    QTest::newRow("moving") << QString() << replyHex("3F4100 15AAE0 01 84 00 00 0D") << C << qint64(14200) << "14.200" << Red << "BID" << "BID" << qint64(1);
+    QTest::newRow("34") << QString() << replyHex("3F4100 15AAE0 00 60 00 00 0D") << C << qint64(14200) << "14.200" << Green << "34" << "34" << qint64(0);
+    QTest::newRow("180, tracking") << QString() << replyHex("3F4100 15AAE0 00 44 00 00 0D") << C << qint64(14200) << "14.200" << Green << "180" << "180" << qint64(1);
+    QTest::newRow("code 1 before any mode") << QString() << replyHex("3F4100 15AAE0 00 20 00 00 0D") << C << qint64(14200) << "14.200" << Green << "" << "" << qint64(0);
     QTest::newRow("code 5 keeps the mode")
-        << replyHex("3F4100 15AAE0 00 84 0D") << replyHex("3F4100 0AE8F8 00 A0 0D") << C << qint64(7150) << "7.150" << Green << "BID" << "BID" << qint64(0);
-    QTest::newRow("below 1 kHz dropped") << QString() << replyHex("3F4100 15AAE7 00 00 0D") << C << qint64(14200) << "14.200" << Green << "Normal" << "Normal" << qint64(0);
+        << replyHex("3F4100 15AAE0 00 84 00 00 0D") << replyHex("3F4100 0AE8F8 00 A0 00 00 0D") << C << qint64(7150) << "7.150" << Green << "BID" << "BID" << qint64(0);
+    QTest::newRow("below 1 kHz dropped") << QString() << replyHex("3F4100 15AAE7 00 00 00 00 0D") << C << qint64(14200) << "14.200" << Green << "Normal" << "Normal" << qint64(0);
     QTest::newRow("comma locale shows a point")
-        << QString() << replyHex("3F4100 0AE8F8 00 00 0D") << QLocale::German << qint64(7150) << "7.150" << Green << "Normal" << "Normal" << qint64(0);
+        << QString() << replyHex("3F4100 0AE8F8 00 00 00 00 0D") << QLocale::German << qint64(7150) << "7.150" << Green << "Normal" << "Normal" << qint64(0);
     QTest::newRow("comma locale, 50300")
-        << QString() << replyHex("3F4100 4CC070 00 00 0D") << QLocale::German << qint64(50300) << "50.300" << Green << "Normal" << "Normal" << qint64(0);
+        << QString() << replyHex("3F4100 4CC070 00 00 00 00 0D") << QLocale::German << qint64(50300) << "50.300" << Green << "Normal" << "Normal" << qint64(0);
 }
 
 void tst_Link::processResponse()
@@ -698,13 +881,13 @@ void tst_Link::followRule_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QByteArray>("expected");
 
-    const QString at14200 = replyHex("3F4100 15AAE0 00 00 0D");
+    const QString at14200 = replyHex("3F4100 15AAE0 00 00 00 00 0D");
     QTest::newRow("11 kHz above follows") << qint64(14211) << at14200 << hex("404100 15AF2C 00 00 31 00 0D");
     QTest::newRow("11 kHz below follows") << qint64(14189) << at14200 << hex("404100 15A694 00 00 31 00 0D");
     QTest::newRow("10 kHz above stays") << qint64(14210) << at14200 << QByteArray();
     QTest::newRow("10 kHz below stays") << qint64(14190) << at14200 << QByteArray();
     QTest::newRow("no radio frequency") << qint64(0) << at14200 << QByteArray();
-    QTest::newRow("controller reports 0") << qint64(14200) << replyHex("3F4100 000000 00 00 0D") << QByteArray();
+    QTest::newRow("controller reports 0") << qint64(14200) << replyHex("3F4100 000000 00 00 00 00 0D") << QByteArray();
     QTest::newRow("radio at the field's top follows") << qint64(167772) << at14200 << hex("404100 FFFFF0 00 00 31 00 0D");
     // A transverter band: the frame cannot carry it, and a reply every 1.5 s must not beep.
     QTest::newRow("radio just above the field stays") << qint64(167773) << at14200 << QByteArray();
@@ -741,14 +924,14 @@ void tst_Link::serialLinkPollsAndDecodes()
     tick();
     QVERIFY(pty.waitForBytes(3));
     QCOMPARE(pty.received().toHex(' '), hex("3F410D").toHex(' '));
-    QVERIFY(pty.send(hex("3F410015AAE000840D")));
+    QVERIFY(pty.send(hex("3F410015AAE0008400000D")));
     QTRY_COMPARE(w->Frequency, qint64(14200));
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("14.200"));
 
     // Shutdown closes the TCP link only.
     w->Shutdown();
     QVERIFY(serial->isOpen());
-    QVERIFY(pty.send(hex("3F41000AE8F800000D")));
+    QVERIFY(pty.send(hex("3F41000AE8F8000000000D")));
     QTRY_COMPARE(w->Frequency, qint64(7150));
 }
 
@@ -860,8 +1043,8 @@ void tst_Link::switchingLinkTypeReleasesTheOldLink()
     prefs()[PrefKeys::AntennaSerialPort] = pty.deviceName();
     prefs()[PrefKeys::AntennaComType] = fromSerial ? 1 : 0;
     // The old controller: 3.650 MHz, tuning, 3/4. The new one: 14.200 MHz, at rest, Bi-Dir.
-    const QByteArray oldReply = hex("3F4100 0591C8 01 60 0D");
-    const QByteArray newReply = hex("3F4100 15AAE0 00 80 0D");
+    const QByteArray oldReply = hex("3F4100 0591C8 01 60 00 00 0D");
+    const QByteArray newReply = hex("3F4100 15AAE0 00 80 00 00 0D");
     Window *w = openWindow();
     auto *serial = w->AntennaSerial1();
     auto *socket = w->AntennaSocket1();
@@ -989,7 +1172,7 @@ void tst_Link::noBytesFromBeforeTheSerialPortOpenedJoinAReply()
     w->StartUP();
     QVERIFY(w->AntennaSerial1()->isOpen());
 
-    QVERIFY(pty.send(hex("3F41000AE8F800840D")));
+    QVERIFY(pty.send(hex("3F41000AE8F8008400000D")));
     QTRY_COMPARE(w->TrackFlag, qint64(1));
     QCOMPARE(w->Frequency, qint64(7150));
     QCOMPARE(w->Direction, QStringLiteral("BID"));

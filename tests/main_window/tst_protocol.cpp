@@ -177,20 +177,20 @@ void tst_Protocol::decodeReply_data()
     QTest::addColumn<qint64>("trackFlag");
 
     // Bytes 1-3 and 9 onwards are not read; they carry a poll echo and the frame end here.
-    QTest::newRow("14200, at rest, BID, tracking") << "3f4100 15aae0 00 84 0d" << qint64(14200) << false << "BID" << qint64(1);
-    QTest::newRow("upper-case hex") << "3F4100 15AAE0 00 84 0D" << qint64(14200) << false << "BID" << qint64(1);
-    QTest::newRow("moving") << "3f4100 15aae0 01 84 0d" << qint64(14200) << true << "BID" << qint64(1);
-    QTest::newRow("34") << "3f4100 15aae0 00 60 0d" << qint64(14200) << false << "34" << qint64(0);
-    QTest::newRow("180, tracking") << "3f4100 15aae0 00 44 0d" << qint64(14200) << false << "180" << qint64(1);
-    QTest::newRow("Normal") << "3f4100 15aae0 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
-    QTest::newRow("code 1 unknown") << "3f4100 15aae0 00 20 0d" << qint64(14200) << false << "?" << qint64(0);
-    QTest::newRow("code 5 unknown, tracking") << "3f4100 15aae0 00 a4 0d" << qint64(14200) << false << "?" << qint64(1);
-    QTest::newRow("code 6 unknown") << "3f4100 15aae0 00 c0 0d" << qint64(14200) << false << "?" << qint64(0);
-    QTest::newRow("code 7 unknown") << "3f4100 15aae0 00 e0 0d" << qint64(14200) << false << "?" << qint64(0);
-    QTest::newRow("other bits ignored") << "3f4100 15aae0 00 9b 0d" << qint64(14200) << false << "BID" << qint64(0);
-    QTest::newRow("below 1 kHz dropped") << "3f4100 15aae7 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
-    QTest::newRow("the top") << "3f4100 ffffff 00 00 0d" << qint64(167772) << false << "Normal" << qint64(0);
-    QTest::newRow("zero") << "3f4100 000000 00 00 0d" << qint64(0) << false << "Normal" << qint64(0);
+    QTest::newRow("14200, at rest, BID, tracking") << "3f4100 15aae0 00 84 00 00 0d" << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("upper-case hex") << "3F4100 15AAE0 00 84 00 00 0D" << qint64(14200) << false << "BID" << qint64(1);
+    QTest::newRow("moving") << "3f4100 15aae0 01 84 00 00 0d" << qint64(14200) << true << "BID" << qint64(1);
+    QTest::newRow("34") << "3f4100 15aae0 00 60 00 00 0d" << qint64(14200) << false << "34" << qint64(0);
+    QTest::newRow("180, tracking") << "3f4100 15aae0 00 44 00 00 0d" << qint64(14200) << false << "180" << qint64(1);
+    QTest::newRow("Normal") << "3f4100 15aae0 00 00 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
+    QTest::newRow("code 1 unknown") << "3f4100 15aae0 00 20 00 00 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("code 5 unknown, tracking") << "3f4100 15aae0 00 a4 00 00 0d" << qint64(14200) << false << "?" << qint64(1);
+    QTest::newRow("code 6 unknown") << "3f4100 15aae0 00 c0 00 00 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("code 7 unknown") << "3f4100 15aae0 00 e0 00 00 0d" << qint64(14200) << false << "?" << qint64(0);
+    QTest::newRow("other bits ignored") << "3f4100 15aae0 00 9b 00 00 0d" << qint64(14200) << false << "BID" << qint64(0);
+    QTest::newRow("below 1 kHz dropped") << "3f4100 15aae7 00 00 00 00 0d" << qint64(14200) << false << "Normal" << qint64(0);
+    QTest::newRow("the top") << "3f4100 ffffff 00 00 00 00 0d" << qint64(167772) << false << "Normal" << qint64(0);
+    QTest::newRow("zero") << "3f4100 000000 00 00 00 00 0d" << qint64(0) << false << "Normal" << qint64(0);
     // Short replies: missing bytes read empty, byte 7 then counts as moving.
     QTest::newRow("no byte 8") << "3f4100 15aae0 00" << qint64(14200) << false << "Normal" << qint64(0);
     QTest::newRow("no byte 7") << "3f4100 15aae0" << qint64(14200) << true << "Normal" << qint64(0);

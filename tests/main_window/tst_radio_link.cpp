@@ -154,7 +154,7 @@ void tst_RadioLink::radioOffNeverConnects()
         }, Timeout));
     }
     sentSoFar();  // the ticks' polls, out of the way
-    QCOMPARE(sentDuring([&] { QVERIFY(report(hex("3F 41 00 15 AA E0 00 00 0D"))); }).toHex(' '), QByteArray());
+    QCOMPARE(sentDuring([&] { QVERIFY(report(hex("3F 41 00 15 AA E0 00 00 00 00 0D"))); }).toHex(' '), QByteArray());
     QCOMPARE(m_radio->connections(), 0);
     QCOMPARE(w->Radio()->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(w->RadioFreq, 0);
@@ -282,7 +282,7 @@ void tst_RadioLink::antennaFollowsTheRadio()
     QTRY_COMPARE_WITH_TIMEOUT(w->RadioFreq, radioKHz, Timeout);
 
     m_controller->clearReceived();
-    m_controller->send(hex("3F 41 00 15 AA E0 00 00 0D"));
+    m_controller->send(hex("3F 41 00 15 AA E0 00 00 00 00 0D"));
     QTRY_COMPARE_WITH_TIMEOUT(w->Frequency, 14200, Timeout);
     QCOMPARE(w->Direction, QStringLiteral("Normal"));
     QCOMPARE(sentSoFar().toHex(' '), expected.toHex(' '));

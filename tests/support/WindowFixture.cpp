@@ -85,13 +85,14 @@ QByteArray WindowFixture::sentSoFar()
     return m_controller->received().chopped(Marker.size());
 }
 
-bool WindowFixture::report(const QByteArray &reply)
+bool WindowFixture::report(const QByteArray &bytes, qint64 frames)
 {
-    // The reply's own frequency and tracking bit tell when it has been decoded.
-    const qint64 kHz = (quint8(reply[3]) << 16 | quint8(reply[4]) << 8 | quint8(reply[5])) / 100;
-    const qint64 tracking = (quint8(reply[7]) & 0x04) ? 1 : 0;
-    m_controller->send(reply);
-    return QTest::qWaitFor([&] { return m_window->Frequency == kHz && m_window->TrackFlag == tracking; }, 5000);
+    // Counted, not read off the panel: a reply that repeats the last one, or noise, changes
+    // nothing there.
+    const qint64 target = m_window->framesTaken() + frames;
+    m_controller->send(bytes);
+    return QTest::qWaitFor([&] { return m_window->framesTaken() >= target; }, 5000)
+           && m_window->framesTaken() == target;
 }
 
 void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio)

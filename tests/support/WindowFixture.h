@@ -61,8 +61,9 @@ protected:
     // What the program wrote to the controller during the action, or since the last clear.
     QByteArray sentDuring(const std::function<void()> &action);
     QByteArray sentSoFar();
-    // Feeds a status reply through the link and waits until the window has decoded it.
-    bool report(const QByteArray &reply);
+    // Feeds bytes through the link and waits until the window has taken this many frames
+    // off them, decoded or dropped as noise; false when it took another number.
+    bool report(const QByteArray &bytes, qint64 frames = 1);
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
