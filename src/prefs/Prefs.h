@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-class QLockFile;
+#include "prefs/FileClaim.h"
 
 // A preference value is kept exactly as the JSON parser yields it, so that members a
 // person added by hand (fractions, booleans, arrays, objects) survive every save.
@@ -70,22 +70,14 @@ public:
     // before anything is written.
     void locateFile();
 
-    enum class Claim { Taken, HeldByAnotherCopy, HeldOnAnotherMachine, NotPossible };
+    using Claim = FileClaim::Outcome;
+    using Holder = FileClaim::Holder;
     // Keeps every other running copy of the program off this store's file until the store
-    // is released. Needs the file's place (locateFile). HeldOnAnotherMachine: the lock was
-    // made on another machine, where nothing here can tell whether that copy still runs
-    // (claimHolder says which machine and which lock). NotPossible: no lock could be made,
-    // neither beside the file nor in the user's runtime folder.
+    // is released. Needs the file's place (locateFile); NotPossible before it.
     Claim claimFile();
-    struct Holder
-    {
-        QString machine;  // its host name as the lock gives it; may be empty
-        QString lockFile;
-    };
-    const Holder &claimHolder() const { return mClaimHolder; }
+    const Holder &claimHolder() const { return mClaim.holder(); }
 
 private:
-    Claim claimAt(const QString &lockFile);
     void keepDamagedFile(const QString &file, const QByteArray &text);
 
     QString mAppName;
@@ -93,8 +85,7 @@ private:
     std::optional<QString> mPreferencesFile;
     // Set when the file could not be read or kept: saving would destroy settings we never saw.
     bool mFileUnsafe = false;
-    std::unique_ptr<QLockFile> mClaim;
-    Holder mClaimHolder;
+    FileClaim mClaim;
 };
 
 namespace AppPreferences {

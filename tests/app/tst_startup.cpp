@@ -340,6 +340,7 @@ void tst_Startup::lockFoundAtStart_data()
     QTest::newRow("unreadable and old") << Lock::Left << QByteArray("\0\0\0\0", 4) << qint64(60) << Start::GoesOn;
     // A copy may be making it this moment.
     QTest::newRow("empty and fresh") << Lock::Left << QByteArray() << qint64(0) << Start::AlreadyRunning;
+    QTest::newRow("empty and 2 s old") << Lock::Left << QByteArray() << qint64(2) << Start::AlreadyRunning;
     // That start takes the lock once it is cleared; this one must not clear that start's new lock.
     QTest::newRow("empty and old, another start clearing it")
         << Lock::LeftWhileAnotherStartClearsIt << QByteArray() << hour << Start::AlreadyRunning;

@@ -334,6 +334,7 @@ void tst_BandSettings::storedValueReadAsTheBandButtonReadsIt_data()
     QTest::newRow("true") << QJsonValue(true) << "0.000" << false;
     QTest::newRow("word") << QJsonValue("fourteen") << "0.000" << false;
     QTest::newRow("zero") << QJsonValue(0) << "0.000" << false;
+    QTest::newRow("negative whole number") << QJsonValue(-7150) << "0.000" << false;
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0.000" << false;
     QTest::newRow("whole number") << QJsonValue(7150) << "7.150" << true;
     QTest::newRow("whole number as text") << QJsonValue("7150") << "7.150" << true;

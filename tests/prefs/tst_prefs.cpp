@@ -7,8 +7,11 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <limits>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,50 @@ private:
     QString m_path;
     QFileDevice::Permissions m_old;
     bool m_locked = false;
+};
+
+// Caps the size of every file this process writes, for one scope, so that a write stops
+// part-way; the old cap comes back however the case ends. The signal sent at the cap is
+// ignored meanwhile, so the write comes back short instead of ending the process.
+class FileSizeLimit
+{
+public:
+#if defined(RLIMIT_FSIZE) && defined(SIGXFSZ)
+    static constexpr bool available = true;
+
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        m_ignoring = ::sigaction(SIGXFSZ, &ignore, &m_oldAction) == 0;
+        m_saved = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit lowered = m_old;
+        lowered.rlim_cur = std::min(bytes, m_old.rlim_max);
+        m_set = m_ignoring && m_saved && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_saved)
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+        if (m_ignoring)
+            ::sigaction(SIGXFSZ, &m_oldAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    struct sigaction m_oldAction {};
+    rlimit m_old {};
+    bool m_ignoring = false;
+    bool m_saved = false;
+    bool m_set = false;
+#else
+    static constexpr bool available = false;
+
+    explicit FileSizeLimit(long) {}
+    bool set() const { return false; }
+#endif
 };
 
 } // namespace
@@ -401,6 +448,7 @@ void tst_Prefs::unreadableFileIsNeverOverwritten_data()
     QTest::newRow("folder in place of the file") << "folder";
     QTest::newRow("file without read permission") << "no read permission";
     QTest::newRow("damaged file in a folder that takes no backup") << "backup blocked";
+    QTest::newRow("damaged file whose backup is cut off") << "backup cut off";
 }
 
 // Whatever keeps the store from seeing the file's settings also keeps it from writing over them.
@@ -409,19 +457,28 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     QFETCH(QString, how);
     if (how == QLatin1String("no read permission") && geteuid() == 0)
         QSKIP("root reads any file");
+    if (how == QLatin1String("backup cut off") && !FileSizeLimit::available)
+        QSKIP("no limit on the size of a file can be set here");
     TempHome home;
-    const QByteArray original = how == QLatin1String("backup blocked") ? QByteArray(R"({"AntennaIP": "10.0.)")
-                                                                      : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
+    const QByteArray damaged = R"({"AntennaIP": "10.0.)";
+    // A cut-off backup is made from one longer than the limit set below.
+    const QByteArray original = how == QLatin1String("backup blocked")   ? damaged
+                                : how == QLatin1String("backup cut off") ? damaged + QByteArray(64 * 1024, '0')
+                                                                         : QByteArray(R"({"AntennaIP": "10.0.0.5"})");
     std::optional<LockedFolder> lock;
+    std::optional<FileSizeLimit> limit;
     if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(home.prefsFile()));
     } else {
         QVERIFY(writeFile(home.prefsFile(), original));
         if (how == QLatin1String("no read permission")) {
             QVERIFY(QFile::setPermissions(home.prefsFile(), QFileDevice::WriteOwner));
-        } else {
+        } else if (how == QLatin1String("backup blocked")) {
             lock.emplace(home.prefsFolder());
             QVERIFY(lock->locked());
+        } else {
+            limit.emplace(4 * 1024);
+            QVERIFY(limit->set());
         }
     }
 
@@ -433,6 +490,7 @@ void tst_Prefs::unreadableFileIsNeverOverwritten()
     } catch (const PrefsFileError &error) {
         message = QString::fromStdString(error.what());
     }
+    limit.reset();
     QVERIFY2(message.contains(home.prefsFile()), qPrintable(message));
     QCOMPARE(store[QStringLiteral("Top")].int64(), 50);
 
