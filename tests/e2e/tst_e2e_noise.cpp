@@ -17,6 +17,9 @@ const QByteArray Reply7150BiDirTracking = QByteArray::fromHex("4041000AE8F800840
 const QByteArray Reply7150Turned180 = QByteArray::fromHex("4041000AE8F8004000000D");
 // The set-direction frame for 180 at 7150 kHz: the reply's own layout, command byte 00.
 const QByteArray SetTo180At7150 = QByteArray::fromHex("4041000AE8F8004000000D");
+// 14200 kHz, at rest, Normal; and 180 asked for there.
+const QByteArray Reply14200Normal = QByteArray::fromHex("40410015AAE0000000000D");
+const QByteArray SetTo180At14200 = QByteArray::fromHex("40410015AAE0004000000D");
 
 } // namespace
 
@@ -32,6 +35,9 @@ private slots:
 
     void strayByteAtConnectionSendsNothing();
     void replyCutByALostConnectionSendsNothing();
+    void noiseBetweenRepliesLeavesThePendingRequestAsItWas_data();
+    void noiseBetweenRepliesLeavesThePendingRequestAsItWas();
+    void pendingRequestEndsWithAHangUp();
 
 private:
     // Waits until the controller has answered this many more polls.
@@ -74,8 +80,8 @@ void tst_E2eNoise::strayByteAtConnectionSendsNothing()
     m_controller->answerPollsWith(Reply7150BiDirTracking);
     QVERIFY(startConnected(*m_controller, *m_tolvane));
 
-    // The first reply reads as another direction with the stray byte in front; the rest
-    // read right. Nobody pressed anything, so nothing but polls goes out.
+    // The first reply, with the stray byte in front, is dropped; the rest read right.
+    // Nobody pressed anything, so nothing but polls goes out.
     QVERIFY(waitForPolls(5));
     QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
     QColor seen;
@@ -95,8 +101,8 @@ void tst_E2eNoise::strayByteAtConnectionSendsNothing()
     QVERIFY(waitForPolls(2));
     QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
 
-    // The press was carried out, so it licenses nothing more: a stray byte ahead of the
-    // first reply of the next connection (read as 27 kHz, Normal) is shown, not corrected.
+    // The press was carried out, so it licenses nothing more at the next connection, whose
+    // first reply comes with a stray byte ahead of it.
     m_controller->greetWith(QByteArray::fromHex("7E"));
     m_controller->hangUp();
     QVERIFY(QTest::qWaitFor([&] { return m_controller->connections() == 2; }, 10000));
@@ -122,6 +128,67 @@ void tst_E2eNoise::replyCutByALostConnectionSendsNothing()
     QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 5000, &seen), qPrintable(seen.name()));
+}
+
+void tst_E2eNoise::noiseBetweenRepliesLeavesThePendingRequestAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("noise");
+    // Once read as 55 kHz with the reply behind it, and as 0 kHz alone: the request then
+    // went out with that frequency.
+    QTest::newRow("a noise byte") << QByteArray::fromHex("7E");
+    QTest::newRow("a lone 0D") << QByteArray::fromHex("0D");
+    QTest::newRow("noise ending in 0D") << QByteArray::fromHex("7E7E7E0D");
+}
+
+// The controller reports 14.200, Normal, at every poll, and 180 has been pressed: the request
+// goes out with every poll, always with the reported frequency, whatever the line carries.
+void tst_E2eNoise::noiseBetweenRepliesLeavesThePendingRequestAsItWas()
+{
+    QFETCH(QByteArray, noise);
+    m_controller->answerPollsWith(Reply14200Normal);
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 10000, &seen), qPrintable(seen.name()));
+    QVERIFY(m_tolvane->click(Panel::bb180));
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(SetTo180At14200); }, 5000));
+
+    m_controller->clearReceived();
+    for (int i = 0; i < 3; ++i) {
+        // Right behind the answer to a poll, so between two replies.
+        QVERIFY(waitForPolls(1));
+        m_controller->send(noise);
+    }
+    QVERIFY(waitForPolls(2));
+    const QByteArray sent = withoutPolls(m_controller->received());
+    QVERIFY2(sent.count(SetTo180At14200) >= 4, sent.toHex(' ').constData());
+    QCOMPARE(QByteArray(sent).replace(SetTo180At14200, QByteArray()).toHex(' '), QByteArray());
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 5000, &seen), qPrintable(seen.name()));
+}
+
+// 180 pressed at 7.150, Bi-Dir, and the controller hangs up before reporting it: the next
+// connection was asked for nothing, and is sent nothing but polls.
+void tst_E2eNoise::pendingRequestEndsWithAHangUp()
+{
+    m_controller->answerPollsWith(Reply7150BiDirTracking);
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 10000, &seen), qPrintable(seen.name()));
+    QVERIFY(m_tolvane->click(Panel::bb180));
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(SetTo180At7150) >= 2; }, 5000));
+
+    // With noise ahead of the next connection's first reply, as a line that drops often has.
+    m_controller->greetWith(QByteArray::fromHex("7E"));
+    // Everything the new connection carries, from its first byte.
+    connect(m_controller.get(), &FakeController::clientConnected, this, [this] { m_controller->clearReceived(); });
+    m_controller->hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->connections() == 2; }, 10000));
+    QVERIFY(waitForPolls(4));
+    QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbBiDir), Green, 5000, &seen), qPrintable(seen.name()));
+
+    // A press on the new connection is asked for again until reported, as always.
+    QVERIFY(m_tolvane->click(Panel::bb180));
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(SetTo180At7150) >= 2; }, 5000));
 }
 
 QTEST_MAIN(tst_E2eNoise)

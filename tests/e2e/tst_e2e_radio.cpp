@@ -5,6 +5,7 @@
 #include "main_window/formMainWindow.h"
 #include "support/FakeController.h"
 #include "support/FakeRadio.h"
+#include "support/TolvaneProcess.h"
 #include "support/TestEnv.h"
 #include "support/WindowFixture.h"
 
@@ -19,6 +20,7 @@ class tst_E2eRadio : public QObject
 
 private slots:
     void radioDropsAndComesBack();
+    void noiseWhileFollowingTheRadioSendsNothing();
 };
 
 void tst_E2eRadio::radioDropsAndComesBack()
@@ -53,6 +55,43 @@ void tst_E2eRadio::radioDropsAndComesBack()
     controller.send(QByteArray::fromHex("40410015AAE0008400000D"));
     const QByteArray to14225 = QByteArray::fromHex("40410015B4A4008031000D");
     QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(to14225), 2000);
+
+    Window::setRadioPortForTesting(4992);
+}
+
+// The radio and the antenna both at 7.150, the antenna Bi-Dir. A noise byte once made the
+// next reply read 27 kHz, Normal, and the retune to the radio then switched the antenna to
+// Normal: without a press, at any time the radio is followed.
+void tst_E2eRadio::noiseWhileFollowingTheRadioSendsNothing()
+{
+    TempHome home;
+    MessageRecorder messages;
+    FakeRadio radio;
+    QVERIFY(radio.isListening());
+    FakeController controller;
+    QVERIFY(controller.listen());
+    initialisePrefsForPeers(controller, radio);
+    // 7150 kHz, at rest, Bi-Dir, tracking on.
+    controller.answerPollsWith(QByteArray::fromHex("4041000AE8F8008400000D"));
+
+    auto window = std::make_unique<Window>();
+    QVERIFY(controller.waitForClient());
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
+    radio.send(FakeRadio::sliceStatus("7.150000"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->RadioFreq, 7150, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Direction, QStringLiteral("BID"), 5000);
+
+    controller.clearReceived();
+    const QByteArray poll = QByteArray::fromHex("3F410D");
+    for (qsizetype polls = 1; polls <= 3; ++polls) {
+        // Right behind the answer to a poll, so between two replies. A tick every 1.5 s,
+        // and room for a loaded machine.
+        QVERIFY(QTest::qWaitFor([&] { return controller.received().count(poll) >= polls; }, 1500 + 5000));
+        controller.send(QByteArray::fromHex("7E"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return controller.received().count(poll) >= 5; }, 2 * 1500 + 5000));
+    QCOMPARE(withoutPolls(controller.received()).toHex(' '), QByteArray());
+    QCOMPARE(window->Direction, QStringLiteral("BID"));
 
     Window::setRadioPortForTesting(4992);
 }

@@ -130,6 +130,7 @@ void FakeController::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (!m_greeting.isEmpty())
             send(m_greeting);
+        emit clientConnected();
     }
 }
 

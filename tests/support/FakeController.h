@@ -66,6 +66,8 @@ public:
 signals:
     // Right before a chunk of sendChunks goes out; `left` counts those still to follow it.
     void aboutToSendChunk(qsizetype left);
+    // A client has connected and been greeted.
+    void clientConnected();
 
 private:
     void onNewConnection();
