@@ -19,21 +19,44 @@ class tst_E2eRadio : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void radioDropsAndComesBack();
     void noiseWhileFollowingTheRadioSendsNothing();
+
+private:
+    // Fresh for every case: a home, the peers, and the store that points at them.
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FakeRadio> m_radio;
+    std::unique_ptr<FakeController> m_controller;
 };
+
+void tst_E2eRadio::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    m_radio = std::make_unique<FakeRadio>();
+    m_controller = std::make_unique<FakeController>();
+    QVERIFY(m_radio->isListening());
+    QVERIFY(m_controller->listen());
+    initialisePrefsForPeers(*m_controller, *m_radio);
+}
+
+void tst_E2eRadio::cleanup()
+{
+    Window::setRadioPortForTesting(4992);
+    m_controller.reset();
+    m_radio.reset();
+    m_messages.reset();
+    m_home.reset();
+}
 
 void tst_E2eRadio::radioDropsAndComesBack()
 {
-    TempHome home;
-    MessageRecorder messages;
-    FakeRadio radio;
-    QVERIFY(radio.isListening());
-    FakeController controller;
-    QVERIFY(controller.listen());
-
-    initialisePrefsForPeers(controller, radio);
-
+    FakeRadio &radio = *m_radio;
+    FakeController &controller = *m_controller;
     auto window = std::make_unique<Window>();
     QVERIFY(controller.waitForClient());
 
@@ -55,8 +78,6 @@ void tst_E2eRadio::radioDropsAndComesBack()
     controller.send(QByteArray::fromHex("40410015AAE0008400000D"));
     const QByteArray to14225 = QByteArray::fromHex("40410015B4A4008031000D");
     QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(to14225), 2000);
-
-    Window::setRadioPortForTesting(4992);
 }
 
 // The radio and the antenna both at 7.150, the antenna Bi-Dir. A noise byte once made the
@@ -64,13 +85,8 @@ void tst_E2eRadio::radioDropsAndComesBack()
 // Normal: without a press, at any time the radio is followed.
 void tst_E2eRadio::noiseWhileFollowingTheRadioSendsNothing()
 {
-    TempHome home;
-    MessageRecorder messages;
-    FakeRadio radio;
-    QVERIFY(radio.isListening());
-    FakeController controller;
-    QVERIFY(controller.listen());
-    initialisePrefsForPeers(controller, radio);
+    FakeRadio &radio = *m_radio;
+    FakeController &controller = *m_controller;
     // 7150 kHz, at rest, Bi-Dir, tracking on.
     controller.answerPollsWith(QByteArray::fromHex("4041000AE8F8008400000D"));
 
@@ -92,8 +108,6 @@ void tst_E2eRadio::noiseWhileFollowingTheRadioSendsNothing()
     QVERIFY(QTest::qWaitFor([&] { return controller.received().count(poll) >= 5; }, 2 * 1500 + 5000));
     QCOMPARE(withoutPolls(controller.received()).toHex(' '), QByteArray());
     QCOMPARE(window->Direction, QStringLiteral("BID"));
-
-    Window::setRadioPortForTesting(4992);
 }
 
 QTEST_MAIN(tst_E2eRadio)
