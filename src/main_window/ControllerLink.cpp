@@ -98,10 +98,10 @@ void formMainWindow::closeSerial()
     }
 }
 
-// What belonged to the connection that ended or to the one before a new one: the piece of
-// a reply it was cut off in, which would join the next reply, and a direction asked of
-// that controller, which the next one has not been asked for and would get with the last
-// one's frequency. The panel keeps showing the last report until the next reply.
+// A controller connection ended or a new one began. What belonged to the old one goes: the
+// piece of a reply it was cut off in, which would join the next reply, and a direction
+// asked of that controller, which the next one was never asked for and would be sent with
+// the old one's frequency. The panel shows the last report until the next reply.
 void formMainWindow::connectionChanged()
 {
     Antennabuffer.clear();

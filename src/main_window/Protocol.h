@@ -52,8 +52,9 @@ bool isStatusReply(const QByteArray &frame);
 // and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes
 // from its start when the 11th of them is 0D, and otherwise everything up to its first 0D:
 // a reply comes out whole whatever its bytes hold, and bytes that do not look like one are
-// cut at each 0D as before. Bounded: at most MaxPending bytes after the last 0D and MaxHeld
-// bytes in all, oldest dropped (whole frames where frames are dropped).
+// cut at each 0D, to be dropped as noise (isStatusReply). Bounded: at most MaxPending bytes
+// after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where frames are
+// dropped).
 class ReplyBuffer
 {
 public:
