@@ -424,6 +424,11 @@ struct ControllerEnd
     void clearReceived() { tcp ? tcp->clearReceived() : pty->clearReceived(); }
 };
 
+bool isConnecting(const QAbstractSocket *socket)
+{
+    return socket->state() == QAbstractSocket::HostLookupState || socket->state() == QAbstractSocket::ConnectingState;
+}
+
 } // namespace
 
 void tst_Link::requestEndsWithItsConnection_data()
@@ -482,6 +487,10 @@ void tst_Link::requestEndsWithItsConnection()
         m_controller->hangUp();
         QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
         tick();
+        // Pressed while the connect is under way: made on no connection, it ends as this
+        // one comes up.
+        QVERIFY(isConnecting(w->AntennaSocket1()));
+        w->bb180()->click();
         QVERIFY(m_controller->waitForClient());
         QCOMPARE(m_controller->connections(), 2);
         nextEnd.tcp = m_controller.get();
