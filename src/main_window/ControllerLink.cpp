@@ -77,10 +77,15 @@ void formMainWindow::StartUP()
 // under way is dropped too, before it can come up.
 void formMainWindow::closeUnchosenLink()
 {
-    if (overTcp()) {
+    if (overTcp())
         closeSerial();
-        return;
-    }
+    else
+        closeSocket();
+}
+
+// At once: a connect still under way is dropped with it.
+void formMainWindow::closeSocket()
+{
     auto *socket = AntennaSocket1();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
         socket->abort();
@@ -118,10 +123,7 @@ void formMainWindow::startTcp(const QString &address)
     // way up, to the same place is left alone.
     if (samePlace && (socket->state() == QAbstractSocket::ConnectedState || isConnecting(socket)))
         return;
-    if (socket->state() != QAbstractSocket::UnconnectedState) {
-        socket->abort();
-        connectionChanged();
-    }
+    closeSocket();
     socket->Address = address;
     socket->Port = port;
     connectAntenna();

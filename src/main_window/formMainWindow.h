@@ -189,6 +189,7 @@ private:
     static bool isConnecting(const QAbstractSocket *socket);
     void closeUnchosenLink();
     void closeSerial();
+    void closeSocket();
     void connectionChanged();
     void startTcp(const QString &address);
     void startSerial(const QString &deviceName);
