@@ -157,6 +157,9 @@ public:
     static quint16 radioPort();
     static void setRadioPortForTesting(quint16 port);
 
+    // A connect started and not yet come up (or failed).
+    static bool isConnecting(const QAbstractSocket *socket);
+
     // Frames cut off the receive buffer so far, replies and noise alike: tests wait on it.
     qint64 framesTaken() const { return m_framesTaken; }
 
@@ -186,7 +189,6 @@ private:
     QAction *menuItem(const QString &name) const;
 
     static QDateTime openingStamp();
-    static bool isConnecting(const QAbstractSocket *socket);
     void closeUnchosenLink();
     void closeSerial();
     void closeSocket();

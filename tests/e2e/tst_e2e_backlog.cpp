@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -67,11 +66,14 @@ qint64 systemQueued(QAbstractSocket *socket, unsigned long request)
 // The program only knows the radio's own port, so, as in tst_e2e_radio, the real window
 // class runs in this process, with its own status timer, pointed at the fake radio's port
 // through the test-only hook. Its resident memory is this process's.
-class tst_E2eBacklog : public QObject
+class tst_E2eBacklog : public QObject, private PeersFixture
 {
     Q_OBJECT
 
 private slots:
+    void init() { QVERIFY(initPeers()); }
+    void cleanup() { cleanupPeers(); }
+
     void controllerThatNeverReadsWhileTheRadioIsFollowed();
 };
 
@@ -80,16 +82,8 @@ void tst_E2eBacklog::controllerThatNeverReadsWhileTheRadioIsFollowed()
 #ifndef Q_OS_LINUX
     QSKIP("reads the socket's send queue and the resident memory the way Linux gives them");
 #else
-    TempHome home;
-    MessageRecorder messages;
-    FakeRadio radio;
-    QVERIFY(radio.isListening());
-    FakeController controller;
-    QVERIFY(controller.listen());
-
-    initialisePrefsForPeers(controller, radio);
-    const auto restorePort = qScopeGuard([] { Window::setRadioPortForTesting(4992); });
-
+    FakeRadio &radio = *m_radio;
+    FakeController &controller = *m_controller;
     auto window = std::make_unique<Window>();
     QVERIFY(controller.waitForClient());
     QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
@@ -178,7 +172,7 @@ void tst_E2eBacklog::controllerThatNeverReadsWhileTheRadioIsFollowed()
     QTRY_COMPARE_WITH_TIMEOUT(window->RadioFreq, qint64(14250), 5000);
     controller.send(Reply14200);
     QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(To14250), 5000);
-    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(m_messages->messages, QStringList());
 #endif
 }
 

@@ -14,44 +14,17 @@ using formMainWindow::Window;
 // The program knows only the radio's own port, 4992, and tests listen only on ports they
 // pick themselves. So this case runs the real window class in this process, with its own
 // status timer, pointed at the fake radio's port through the test-only hook.
-class tst_E2eRadio : public QObject
+class tst_E2eRadio : public QObject, private PeersFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { QVERIFY(initPeers()); }
+    void cleanup() { cleanupPeers(); }
 
     void radioDropsAndComesBack();
     void noiseWhileFollowingTheRadioSendsNothing();
-
-private:
-    // Fresh for every case: a home, the peers, and the store that points at them.
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<FakeRadio> m_radio;
-    std::unique_ptr<FakeController> m_controller;
 };
-
-void tst_E2eRadio::init()
-{
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    m_radio = std::make_unique<FakeRadio>();
-    m_controller = std::make_unique<FakeController>();
-    QVERIFY(m_radio->isListening());
-    QVERIFY(m_controller->listen());
-    initialisePrefsForPeers(*m_controller, *m_radio);
-}
-
-void tst_E2eRadio::cleanup()
-{
-    Window::setRadioPortForTesting(4992);
-    m_controller.reset();
-    m_radio.reset();
-    m_messages.reset();
-    m_home.reset();
-}
 
 void tst_E2eRadio::radioDropsAndComesBack()
 {

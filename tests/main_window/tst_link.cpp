@@ -404,33 +404,6 @@ void tst_Link::carriedOutPressFollowsTheReportsAgain()
     QCOMPARE(w->NewDir, shown);
 }
 
-namespace {
-
-// The controller's end of either link: a loopback peer or a pseudo-terminal.
-struct ControllerEnd
-{
-    FakeController *tcp = nullptr;
-    PtyPair *pty = nullptr;
-
-    bool send(const QByteArray &bytes)
-    {
-        if (tcp) {
-            tcp->send(bytes);
-            return true;
-        }
-        return pty->send(bytes);
-    }
-    QByteArray received() const { return tcp ? tcp->received() : pty->received(); }
-    void clearReceived() { tcp ? tcp->clearReceived() : pty->clearReceived(); }
-};
-
-bool isConnecting(const QAbstractSocket *socket)
-{
-    return socket->state() == QAbstractSocket::HostLookupState || socket->state() == QAbstractSocket::ConnectingState;
-}
-
-} // namespace
-
 void tst_Link::requestEndsWithItsConnection_data()
 {
     QTest::addColumn<bool>("fromSerial");
@@ -459,28 +432,13 @@ void tst_Link::requestEndsWithItsConnection()
     Window *w = fromSerial ? openOverSerial(firstPty) : openOverTcp();
     QVERIFY(w);
     QVERIFY(!fromSerial || w->AntennaSerial1()->isOpen());
-    ControllerEnd first{fromSerial ? nullptr : m_controller.get(), fromSerial ? &firstPty : nullptr};
-    // What the window wrote to the controller at `end` during the action.
-    const auto sentTo = [w](ControllerEnd &end, const std::function<void()> &action) {
-        const QByteArray marker("<end>");
-        end.clearReceived();
-        action();
-        QIODevice *link = end.tcp ? static_cast<QIODevice *>(w->AntennaSocket1()) : w->AntennaSerial1();
-        link->write(marker);
-        if (!QTest::qWaitFor([&] { return end.received().endsWith(marker); }, 5000))
-            return QByteArray("marker never arrived");
-        return end.received().chopped(marker.size());
-    };
-    const auto reportOn = [w](ControllerEnd &end, const QByteArray &reply) {
-        const qint64 target = w->framesTaken() + 1;
-        return end.send(reply) && QTest::qWaitFor([&] { return w->framesTaken() == target; }, 5000);
-    };
+    const ControllerEnd first{fromSerial ? nullptr : m_controller.get(), fromSerial ? &firstPty : nullptr};
     const QByteArray poll = hex("3F410D");
 
-    QVERIFY(reportOn(first, hex("3F4100 0591C8 00 80 00 00 0D")));
+    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, first));
     const QByteArray to180At3650 = hex("404100 0591C8 00 40 00 00 0D");
-    QCOMPARE(sentTo(first, [w] { w->bb180()->click(); }).toHex(' '), to180At3650.toHex(' '));
-    QCOMPARE(sentTo(first, [this] { tick(); }).toHex(' '), (poll + to180At3650).toHex(' '));
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, first).toHex(' '), to180At3650.toHex(' '));
+    QCOMPARE(sentDuring([this] { tick(); }, first).toHex(' '), (poll + to180At3650).toHex(' '));
 
     ControllerEnd nextEnd;
     if (next == QLatin1StringView("hang-up")) {
@@ -489,7 +447,7 @@ void tst_Link::requestEndsWithItsConnection()
         tick();
         // Pressed while the connect is under way: made on no connection, it ends as this
         // one comes up.
-        QVERIFY(isConnecting(w->AntennaSocket1()));
+        QVERIFY(Window::isConnecting(w->AntennaSocket1()));
         w->bb180()->click();
         QVERIFY(m_controller->waitForClient());
         QCOMPARE(m_controller->connections(), 2);
@@ -515,17 +473,17 @@ void tst_Link::requestEndsWithItsConnection()
         QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
 
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), poll.toHex(' '));
+        QCOMPARE(sentDuring([this] { tick(); }, nextEnd).toHex(' '), poll.toHex(' '));
     // The panel shows the last report until the new controller's first.
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("3.650"));
     QCOMPARE(w->Direction, QStringLiteral("BID"));
 
-    QVERIFY(reportOn(nextEnd, hex("3F4100 15AAE0 00 00 00 00 0D")));
+    QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D"), 1, nextEnd));
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("14.200"));
-    QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), poll.toHex(' '));
+    QCOMPARE(sentDuring([this] { tick(); }, nextEnd).toHex(' '), poll.toHex(' '));
     const QByteArray to180At14200 = hex("404100 15AAE0 00 40 00 00 0D");
-    QCOMPARE(sentTo(nextEnd, [w] { w->bb180()->click(); }).toHex(' '), to180At14200.toHex(' '));
-    QCOMPARE(sentTo(nextEnd, [this] { tick(); }).toHex(' '), (poll + to180At14200).toHex(' '));
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, nextEnd).toHex(' '), to180At14200.toHex(' '));
+    QCOMPARE(sentDuring([this] { tick(); }, nextEnd).toHex(' '), (poll + to180At14200).toHex(' '));
 }
 
 // Opening File > Settings starts the link, which leaves a working connection as it is:

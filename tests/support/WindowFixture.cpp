@@ -67,39 +67,74 @@ void WindowFixture::tick()
     m_window->AntennaStatusUpdated_Action(m_window->AntennaStatusUpdated());
 }
 
-QByteArray WindowFixture::sentDuring(const std::function<void()> &action)
+ControllerEnd WindowFixture::orOwn(ControllerEnd end) const
 {
-    m_controller->clearReceived();
-    action();
-    return sentSoFar();
+    if (!end.tcp && !end.pty)
+        end.tcp = m_controller.get();
+    return end;
 }
 
-QByteArray WindowFixture::sentSoFar()
+QByteArray WindowFixture::sentDuring(const std::function<void()> &action, ControllerEnd end)
 {
+    end = orOwn(end);
+    end.tcp ? end.tcp->clearReceived() : end.pty->clearReceived();
+    action();
+    return sentSoFar(end);
+}
+
+QByteArray WindowFixture::sentSoFar(ControllerEnd end)
+{
+    end = orOwn(end);
+    const auto received = [end] { return end.tcp ? end.tcp->received() : end.pty->received(); };
     // A poll written after the marker would hide it, and Auto, Calibrate and Home switch
     // the timer back on: it is stopped before the marker goes out.
     m_window->AntennaStatusUpdated()->stop();
-    m_window->AntennaSocket1()->write(Marker);
-    if (!QTest::qWaitFor([&] { return m_controller->received().endsWith(Marker); }, 5000))
+    QIODevice *link = end.tcp ? static_cast<QIODevice *>(m_window->AntennaSocket1()) : m_window->AntennaSerial1();
+    link->write(Marker);
+    if (!QTest::qWaitFor([&] { return received().endsWith(Marker); }, 5000))
         return "marker never arrived";
-    return m_controller->received().chopped(Marker.size());
+    return received().chopped(Marker.size());
 }
 
-bool WindowFixture::report(const QByteArray &bytes, qint64 frames)
+bool WindowFixture::report(const QByteArray &bytes, qint64 frames, ControllerEnd end)
 {
+    end = orOwn(end);
     // Counted, not read off the panel: a reply that repeats the last one, or noise, changes
     // nothing there.
     const qint64 target = m_window->framesTaken() + frames;
-    m_controller->send(bytes);
+    if (end.tcp)
+        end.tcp->send(bytes);
+    else if (!end.pty->send(bytes))
+        return false;
     return QTest::qWaitFor([&] { return m_window->framesTaken() >= target; }, 5000)
            && m_window->framesTaken() == target;
 }
 
-void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio)
+PeersFixture::PeersFixture() = default;
+
+PeersFixture::~PeersFixture() = default;
+
+bool PeersFixture::initPeers()
 {
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    m_radio = std::make_unique<FakeRadio>();
+    m_controller = std::make_unique<FakeController>();
+    if (!m_radio->isListening() || !m_controller->listen())
+        return false;
     initialiseQuietPrefs();
-    prefs()[PrefKeys::AntennaIP] = controller.address();
-    prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
+    prefs()[PrefKeys::AntennaIP] = m_controller->address();
+    prefs()[PrefKeys::AntennaPort] = QString::number(m_controller->port());
     prefs()[PrefKeys::Radio] = QStringLiteral("127.0.0.1");
-    Window::setRadioPortForTesting(radio.port());
+    Window::setRadioPortForTesting(m_radio->port());
+    return true;
+}
+
+void PeersFixture::cleanupPeers()
+{
+    Window::setRadioPortForTesting(4992);
+    m_controller.reset();
+    m_radio.reset();
+    m_messages.reset();
+    m_home.reset();
 }

@@ -13,6 +13,14 @@
 class FakeRadio;
 class PtyPair;
 
+// The controller's side of the window's link: the fixture's own loopback controller unless a
+// case names another one, or the pseudo-terminal of a serial link.
+struct ControllerEnd
+{
+    FakeController *tcp = nullptr;
+    PtyPair *pty = nullptr;
+};
+
 // The main window inside the test's own process, with a home, a message recorder and a
 // fake controller of its own for every case. A test class derives from it and calls
 // initFixture() from init() and cleanupFixture() from cleanup().
@@ -59,19 +67,38 @@ protected:
     void tick();
 
     // What the program wrote to the controller during the action, or since the last clear.
-    QByteArray sentDuring(const std::function<void()> &action);
-    QByteArray sentSoFar();
+    QByteArray sentDuring(const std::function<void()> &action, ControllerEnd end = {});
+    QByteArray sentSoFar(ControllerEnd end = {});
     // Feeds bytes through the link and waits until the window has taken this many frames
     // off them, decoded or dropped as noise; false when it took another number.
-    bool report(const QByteArray &bytes, qint64 frames = 1);
+    bool report(const QByteArray &bytes, qint64 frames = 1, ControllerEnd end = {});
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<FakeController> m_controller;
     WindowHolder m_window;
+
+private:
+    ControllerEnd orOwn(ControllerEnd end) const;
 };
 
-// For a case that runs the window by itself, on its own timer: a fresh in-memory store whose
-// controller and radio are these two fakes. The program knows only the radio's own port, so
-// the window is pointed at this one's through the test-only hook.
-void initialisePrefsForPeers(const FakeController &controller, const FakeRadio &radio);
+// For a case that runs the window by itself, on its own timer, between a fake controller and
+// a fake radio: a home, a message recorder, both peers listening, and a fresh in-memory store
+// whose controller and radio they are. The program knows only the radio's own port, so the
+// window is pointed at this one's through the test-only hook, which cleanupPeers() puts back.
+// A test class derives from it and calls both from init() and cleanup().
+class PeersFixture
+{
+protected:
+    PeersFixture();
+    ~PeersFixture();
+
+    // False when a peer could not listen.
+    bool initPeers();
+    void cleanupPeers();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FakeRadio> m_radio;
+    std::unique_ptr<FakeController> m_controller;
+};
