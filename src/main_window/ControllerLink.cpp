@@ -182,6 +182,9 @@ QIODevice *formMainWindow::openLink() const
 
 void formMainWindow::AntennaStatusUpdated_Action(QTimer *)
 {
+    // Reading what came may find the link closed, so the link is asked for again.
+    if (QIODevice *link = openLink())
+        endReplyWait(link);
     if (QIODevice *link = openLink()) {
         writePoll(link);
         if (Direction != NewDir)
@@ -228,11 +231,25 @@ void formMainWindow::AntennaSerial1_DataReceived(QSerialPort *serial) { receive(
 // quiet moment, so a reply split over several chunks is decoded once.
 void formMainWindow::receive(QIODevice *link)
 {
-    Antennabuffer.append(link->readAll());
+    const QByteArray bytes = link->readAll();
+    m_bytesReceived += bytes.size();
+    Antennabuffer.append(bytes);
     m_assembly->cancel();
     m_assembly->arm(AssemblyDelayMs);
     tsAntennaLast = platform::now();
     m_lastBytesAt = platform::steadyNow();
+}
+
+// A reply answers the poll just written, so the next poll ends the wait for it. Whole frames
+// come first, one the deferred call has yet to reach and one the system holds unread among
+// them. Whatever is left then answers no poll (noise since the last reply, a reply cut
+// short); kept, it would become the front of the reply to this poll.
+void formMainWindow::endReplyWait(QIODevice *link)
+{
+    link->waitForReadyRead(0);
+    m_assembly->cancel();
+    myProcessingMethodAntenna();
+    Antennabuffer.clear();
 }
 
 void formMainWindow::myProcessingMethodAntenna()
@@ -251,9 +268,11 @@ void formMainWindow::myProcessingMethodAntenna()
 
     const QList<QByteArray> frames = Antennabuffer.takeFrames();
     for (const QByteArray &frame : frames) {
-        if (protocol::isStatusReply(frame))
-            ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
         ++m_framesTaken;
+        if (protocol::isStatusReply(frame)) {
+            ++m_repliesDecoded;
+            ProcessResponseAntenna(QString::fromLatin1(frame.toHex()));
+        }
     }
 }
 

@@ -43,11 +43,14 @@ qint64 hexValue(const QString &digits)
     return qint64(platform::Val(QStringLiteral("&h") + digits));
 }
 
-// Where the frame that starts at `start` ends (its 0D), or -1 while it is incomplete.
+// Where the frame that starts at `start` ends (its 0D), or -1 while it is incomplete. Short
+// of a reply's length, a 0D may be the reply's own data, so nothing ends there yet.
 qsizetype frameEnd(const QByteArray &bytes, qsizetype start)
 {
     const qsizetype replyEnd = start + ReplyBuffer::ReplySize - 1;
-    if (replyEnd < bytes.size() && bytes.at(replyEnd) == FrameEnd)
+    if (replyEnd >= bytes.size())
+        return -1;
+    if (bytes.at(replyEnd) == FrameEnd)
         return replyEnd;
     return bytes.indexOf(FrameEnd, start);
 }

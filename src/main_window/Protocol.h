@@ -43,18 +43,20 @@ struct StatusReply
 StatusReply decodeReply(const QString &hexReply);
 
 // Whether a frame has a status reply's shape: 11 bytes, the last of them 0D. Any other
-// frame is noise (bytes stuck to the front of a reply, a stray 0D, a reply cut short) and
-// is not decoded: guessing where a reply starts in it would misread every field, and
-// the frame built from a misread reply would move the antenna. Dropping costs one poll.
+// frame is noise (a stray 0D, bytes stuck to the front of a reply) and is not decoded:
+// guessing where a reply starts in it would misread every field, and the frame built from
+// a misread reply would move the antenna. Dropping costs one poll.
 bool isStatusReply(const QByteArray &frame);
 
 // Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D,
-// and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C). So a frame is the 11 bytes
-// from its start when the 11th of them is 0D, and otherwise everything up to its first 0D:
-// a reply comes out whole whatever its bytes hold, and bytes that do not look like one are
-// cut at each 0D, to be dropped as noise (isStatusReply). Bounded: at most MaxPending bytes
-// after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where frames are
-// dropped).
+// and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C), so nothing is cut while
+// fewer than 11 bytes are held: the front of a reply waits for the rest however slowly it
+// comes. From 11 bytes on, a frame is the 11 bytes from its start when the 11th is 0D, and
+// otherwise everything up to its first 0D, to be dropped as noise (isStatusReply). Bytes
+// that make no frame by the next poll answer none: the link clears them as it polls, so
+// they never become the front of the reply to that poll. Bounded: at most MaxPending bytes
+// after the last 0D and MaxHeld bytes in all, oldest dropped (whole frames where frames
+// are dropped).
 class ReplyBuffer
 {
 public:
@@ -67,6 +69,7 @@ public:
     QList<QByteArray> takeFrames();
     // What is held, oldest first: bytes not yet taken as frames.
     const QByteArray &pending() const { return m_bytes; }
+    // Drops what is held: bytes that belong to no reply still to come.
     void clear() { m_bytes.clear(); }
 
 private:

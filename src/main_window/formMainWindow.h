@@ -160,8 +160,12 @@ public:
     // A connect started and not yet come up (or failed).
     static bool isConnecting(const QAbstractSocket *socket);
 
-    // Frames cut off the receive buffer so far, replies and noise alike: tests wait on it.
-    qint64 framesTaken() const { return m_framesTaken; }
+    // What the controller links have delivered so far and what came of it, and whether the
+    // assembly still waits to run over the last bytes: tests wait on these.
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    qint64 framesTaken() const { return m_framesTaken; }  // replies and noise alike
+    qint64 repliesDecoded() const { return m_repliesDecoded; }
+    bool isAssemblyArmed() const { return m_assembly->isArmed(); }
 
     // Runs on every new window once it is built and just before it opens, so tests can
     // see the window as the opening handler finds it.
@@ -198,6 +202,7 @@ private:
     QIODevice *openLink() const;
     void connectAntenna();
     void receive(QIODevice *link);
+    void endReplyWait(QIODevice *link);
     void sendFrame(const QByteArray &frame);
     void radioReconnectStep();
     bool outlivedATick(qint64 connectStartedAt) const;
@@ -206,7 +211,9 @@ private:
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;
+    qint64 m_bytesReceived = 0;
     qint64 m_framesTaken = 0;
+    qint64 m_repliesDecoded = 0;
     // When the controller's last bytes came, on the steady clock; none since the link started.
     std::optional<platform::SteadyTime> m_lastBytesAt;
     // Set while a direction the operator asked for on this connection is not yet reported.

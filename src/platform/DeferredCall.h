@@ -22,6 +22,7 @@ public:
 
     void arm(int milliseconds) { m_timer.start(milliseconds); }
     void cancel() { m_timer.stop(); }
+    bool isArmed() const { return m_timer.isActive(); }
 
 private:
     std::function<void()> m_call;

@@ -1,22 +1,26 @@
-// Any bytes from the controller, in any chunks: framed by the receive buffer, decoded, and
-// shown by the real window. The frames must be those that the framing rule, stated here
-// over the pieces between carriage returns, makes of the bytes at hand at each assembly
-// (only ever losing the oldest bytes under the buffer's bounds); every decode must match
-// the reply layout read straight from the frame's bytes, and the window must show the last
-// frame of a reply's length, never one of any other length.
+// Any bytes from the controller, in any chunks, with polls among them: framed by the
+// receive buffer, decoded, and shown by the real window. The frames must be those that the
+// framing rule, stated here over the pieces between carriage returns, makes of the bytes at
+// hand at each assembly (bytes are lost only to the buffer's bounds, oldest first, and to
+// the polls, which drop what makes no frame); every decode must match the reply layout
+// read straight from the frame's bytes, and the window must show the last frame of a
+// reply's length, never one of any other length.
 //
 // Input: byte 0 sets the largest chunk (1 to 256 bytes), byte 1 seeds the chunk sizes and
-// the points where the assembly runs, byte 2 how rarely it runs (after one chunk in 2^n,
-// n = 0 to 15), byte 3 repeats the stream (0xF0 and up: 2 to 65536 times, up to 80 KiB and
-// 2048 largest chunks, to reach the buffer's bounds), byte 4 sets the radio's frequency
-// for the follow rule (0: none); the rest is the stream. Streams beyond 1 KiB go through
-// the framing only: their frames are no different, and decoding thousands of them would
-// slow the search.
+// the points where the assembly runs and the polls come. Byte 2: its low nibble n sets how
+// rarely the assembly runs (after one chunk in 2^n, n = 0 to 15), its high nibble n how
+// rarely a poll comes (after one chunk in 2^(n-1), n = 1 to 15; 0: never); a poll takes
+// every whole frame, then drops the rest, as the window does before it writes one. Byte 3
+// repeats the stream (0xF0 and up: 2 to 65536 times, up to 80 KiB and 2048 largest chunks,
+// to reach the buffer's bounds), byte 4 sets the radio's frequency for the follow rule
+// (0: none); the rest is the stream. Streams beyond 1 KiB go through the framing only:
+// their frames are no different, and decoding thousands of them would slow the search.
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -86,19 +90,20 @@ std::optional<QString> directionOf(int code)
     }
 }
 
-// The framing rule, over the pieces that end at each carriage return: pieces that add up to
-// exactly one reply's length from a frame's start are that reply, with its inner 0Ds;
-// any other piece is a frame by itself. Takes the complete pieces off `bytes`.
+// The framing rule, over the pieces that end at each carriage return: while fewer than a
+// reply's length of bytes are held from a frame's start, pieces and tail alike, nothing is
+// a frame yet; otherwise pieces that add up to exactly one reply's length are that reply,
+// with its inner 0Ds, and else the first piece is a frame by itself. Takes the frames off
+// `bytes`.
 QList<QByteArray> framesByRule(QByteArray &bytes)
 {
     QList<QByteArray> pieces;
-    qsizetype start = 0;
-    for (qsizetype end; (end = bytes.indexOf(FrameEnd, start)) >= 0; start = end + 1)
+    for (qsizetype start = 0, end; (end = bytes.indexOf(FrameEnd, start)) >= 0; start = end + 1)
         pieces.append(bytes.mid(start, end - start + 1));
-    bytes.remove(0, start);
 
     QList<QByteArray> frames;
-    for (qsizetype first = 0; first < pieces.size();) {
+    qsizetype framed = 0;
+    for (qsizetype first = 0; first < pieces.size() && bytes.size() - framed >= ReplySize;) {
         QByteArray joined;
         qsizetype next = first;
         while (next < pieces.size() && joined.size() + pieces.at(next).size() <= ReplySize)
@@ -109,7 +114,9 @@ QList<QByteArray> framesByRule(QByteArray &bytes)
         } else {
             frames.append(pieces.at(first++));
         }
+        framed += frames.constLast().size();
     }
+    bytes.remove(0, framed);
     return frames;
 }
 
@@ -171,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int maxChunk = data[0] + 1;
     Chooser choose(data[1]);
     const quint32 assemblyMask = (1u << (data[2] & 0x0F)) - 1;
+    const int pollRarity = data[2] >> 4;
+    const quint32 pollMask = pollRarity ? (1u << (pollRarity - 1)) - 1 : 0;
     const QByteArray once(reinterpret_cast<const char *>(data + 5), qsizetype(size - 5));
     QByteArray stream = once;
     if (data[3] >= 0xF0 && !once.isEmpty()) {
@@ -195,15 +204,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray &held = buffer.pending();
     QByteArray unframed;  // what the rule has yet to frame
     QList<QByteArray> frames;
+    QByteArray accounted;          // frames and the bytes polls dropped, in stream order
+    QList<qsizetype> replyStarts;  // where each frame of a reply's length starts in it
+    QList<qsizetype> clearedAt;    // stream offsets where a poll dropped what was held
     QString direction;
     std::optional<QByteArray> lastReply;
 
     const auto assemble = [&] {
         const QList<QByteArray> taken = buffer.takeFrames();
-        require(!held.contains(FrameEnd), "a complete frame stayed in the buffer");
+        require(held.size() < ReplySize || !held.contains(FrameEnd), "a complete frame stayed in the buffer");
         const QList<QByteArray> byRule = framesByRule(unframed);
-        if (whole)
+        if (whole) {
             require(taken == byRule, "the frames are not those the rule makes of the pieces");
+            require(held == unframed, "the buffer holds other bytes than the rule leaves");
+        }
         if (decoded) {
             const qint64 takenBefore = window->framesTaken();
             window->myProcessingMethodAntenna();
@@ -215,6 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(frame.endsWith(FrameEnd) && (frame.count(FrameEnd) == 1 || frame.size() == ReplySize),
                     "a frame that is no reply's length holds a carriage return before its end");
             frames.append(frame);
+            if (frame.size() == ReplySize)
+                replyStarts.append(accounted.size());
+            accounted.append(frame);
             if (!decoded)
                 continue;
             checkDecode(frame);
@@ -261,11 +278,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The assembly runs after a quiet moment, which may come after any chunk.
         if ((choose.next() & assemblyMask) == 0)
             assemble();
+        if (pollRarity && (choose.next() & pollMask) == 0) {
+            assemble();
+            accounted.append(held);
+            clearedAt.append(at);
+            buffer.clear();
+            unframed.clear();
+            if (decoded)
+                window->Antennabuffer.clear();
+        }
     }
     assemble();
 
-    // Frames come out in stream order, and the bounds drop only bytes, never add any: each
-    // frame is found in the stream after the one before it.
+    // Frames come out in stream order, and the bounds and the polls drop only bytes, never
+    // add any: each frame is found in the stream after the one before it.
     qsizetype next = 0;
     for (const QByteArray &frame : frames) {
         const qsizetype at = stream.indexOf(frame, next);
@@ -274,17 +300,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!whole)
         return 0;
-    require(frames.join() == stream.left(stream.lastIndexOf(FrameEnd) + 1), "a short stream lost bytes");
+    require(accounted + held == stream, "a short stream lost bytes other than those the polls dropped");
 
-    // Where a cut at each carriage return gave a whole reply, the rule still does.
-    QList<qsizetype> replyStarts;
-    for (qsizetype at = 0; const QByteArray &frame : frames) {
-        if (frame.size() == ReplySize)
-            replyStarts.append(at);
-        at += frame.size();
-    }
+    // Where a cut at each carriage return gave a whole reply, the rule still does, unless a
+    // poll came while it arrived.
     for (qsizetype start = 0, end; (end = stream.indexOf(FrameEnd, start)) >= 0; start = end + 1) {
-        if (end - start + 1 == ReplySize)
+        const auto firstPollAfterStart = std::upper_bound(clearedAt.cbegin(), clearedAt.cend(), start);
+        const bool polledWithin = firstPollAfterStart != clearedAt.cend() && *firstPollAfterStart <= end;
+        if (end - start + 1 == ReplySize && !polledWithin)
             require(replyStarts.contains(start), "a reply without an inner carriage return was not framed whole");
     }
     return 0;

@@ -6,9 +6,12 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/ioctl.h>
 
 #include "dialogs/formSettings.h"
 #include "main_window/Protocol.h"
@@ -53,6 +56,23 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000)
     return done();
 }
 
+// Waits, handling no event, until the system holds this many bytes for the descriptor
+// that the program has not read.
+bool waitUntilUnread(int descriptor, qsizetype count)
+{
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(descriptor, FIONREAD, &unread) != 0)
+            return false;
+        if (unread >= count)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+}
+
 } // namespace
 
 class tst_Link : public QObject, private WindowFixture
@@ -68,13 +88,20 @@ private slots:
     void burstsAreDecodedOnceEachReply_data();
     void burstsAreDecodedOnceEachReply();
     void assemblyWaitsForTenMillisecondsOfQuiet();
-    void noiseBetweenRepliesIsDropped_data();
-    void noiseBetweenRepliesIsDropped();
+    void replyIsReadWholeHoweverSlowlyItComes_data();
+    void replyIsReadWholeHoweverSlowlyItComes();
+    void noiseBetweenRepliesIsDroppedAtThePoll_data();
+    void noiseBetweenRepliesIsDroppedAtThePoll();
+    void noiseStuckToAReplyIsDropped_data();
+    void noiseStuckToAReplyIsDropped();
+    void replyJustBeforeThePollIsRead_data();
+    void replyJustBeforeThePollIsRead();
     void misreadDirectionIsNeverEnforced();
     void carriedOutPressFollowsTheReportsAgain_data();
     void carriedOutPressFollowsTheReportsAgain();
     void requestEndsWithItsConnection_data();
     void requestEndsWithItsConnection();
+    void requestOutlivesTheSettingsDialogOpenedAndClosed_data();
     void requestOutlivesTheSettingsDialogOpenedAndClosed();
     void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
@@ -279,10 +306,143 @@ void tst_Link::assemblyWaitsForTenMillisecondsOfQuiet()
     QVERIFY2(decodes.first().beforeLonger, "decoded after 20 ms of quiet after the last read");
 }
 
-void tst_Link::noiseBetweenRepliesIsDropped_data()
+void tst_Link::replyIsReadWholeHoweverSlowlyItComes_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<qint64>("kHz");
+
+    struct Reply
+    {
+        const char *name;
+        const char *bytes;  // at rest, Bi-Dir, tracking
+        qint64 kHz;
+    };
+    // The low byte of the frequency field is never 0D for a whole number of kHz.
+    const Reply replies[] = {
+        {"8.520 MHz, 0D in the field's high byte", "404100 0D0020 00 84 00 00 0D", 8520},
+        {"7.243 MHz, 0D in its middle byte", "404100 0B0D4C 00 84 00 00 0D", 7243},
+        {"0D in unread byte 9", "404100 15AAE0 00 84 0D 00 0D", 14200},
+        {"0D in unread byte 10", "404100 15AAE0 00 84 00 0D 0D", 14200},
+        {"no inner 0D", "404100 15AAE0 00 84 00 00 0D", 14200},
+    };
+    for (const Reply &reply : replies) {
+        const QByteArray bytes = hex(reply.bytes);
+        // Right after its inner 0D, as a controller or an adapter may hand it over.
+        const qsizetype inner = bytes.indexOf('\r');
+        const qsizetype cut = inner < 10 ? inner + 1 : 5;
+        QList<QByteArray> oneByOne;
+        for (char byte : bytes)
+            oneByOne.append(QByteArray(1, byte));
+        for (bool serial : {false, true}) {
+            const char *link = serial ? "serial" : "tcp";
+            QTest::addRow("%s, whole, %s", reply.name, link) << serial << QList<QByteArray>{bytes} << reply.kHz;
+            QTest::addRow("%s, split, %s", reply.name, link)
+                << serial << QList<QByteArray>{bytes.left(cut), bytes.mid(cut)} << reply.kHz;
+            QTest::addRow("%s, a byte at a time, %s", reply.name, link) << serial << oneByOne << reply.kHz;
+        }
+    }
+}
+
+// However slowly its bytes come (a 600-baud line, an adapter that hands them over in
+// batches), a reply is read as the reply it is. Cut at its inner 0D once the assembly ran,
+// 7.243 MHz was dropped, and ">" then sent 5 kHz.
+void tst_Link::replyIsReadWholeHoweverSlowlyItComes()
+{
+    QFETCH(bool, serial);
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(qint64, kHz);
+
+    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneSlow")) : nullptr;
+    QVERIFY(!pty || pty->isValid());
+    Window *w = openOver(pty.get());
+    QVERIFY(w);
+    const ControllerEnd end{nullptr, pty.get()};
+
+    // Each piece is read and the assembly has run over it before the next comes: a pause
+    // longer than the assembly's wait, however busy the machine.
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        QVERIFY2(sendNoise(pieces[i], 0, end), qPrintable(QStringLiteral("cut at piece %1").arg(i + 1)));
+    QVERIFY(report(pieces.last(), 1, end));
+
+    QCOMPARE(w->Frequency, kHz);
+    QCOMPARE(w->FreqLabel()->text(), QString::number(double(kHz) / 1000, 'f', 3));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QCOMPARE(w->TrackFlag, qint64(1));
+    QCOMPARE(w->oTuning()->fillColor(), Green);
+    QCOMPARE(sentDuring([w] { w->bbUpFine()->click(); }, end).toHex(' '),
+             protocol::setFrequencyFrame(kHz + 5, QStringLiteral("BID")).toHex(' '));
+}
+
+void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("pressed");      // 180 pending; otherwise the radio is followed where the antenna is
+    QTest::addColumn<QByteArray>("noise");  // after a reply, before the next poll
+    QTest::addColumn<QByteArray>("reply");  // the controller's report, before the noise and after it
+
+    // Bi-Dir, at rest: 0B 0D 4C is 7.243 MHz, 0D BB A0 9.000 MHz.
+    const QByteArray at7243 = hex("404100 0B0D4C 00 84 00 00 0D");
+    const QByteArray at9000 = hex("404100 0DBBA0 00 84 00 00 0D");
+    for (bool pressed : {true, false}) {
+        const char *state = pressed ? "180 pending" : "following the radio";
+        // With the noise in front, the reply's inner 0D is the 11th byte: read as 82.899 MHz,
+        // moving, 180, and as 3/4 at 9.000.
+        QTest::addRow("six noise bytes before 7.243, %s", state)
+            << false << pressed << hex("7E7E7E7E7E7E") << at7243;
+        QTest::addRow("seven noise bytes before 9.000, %s", state)
+            << false << pressed << hex("7E7E7E7E7E7E7E") << at9000;
+        QTest::addRow("a lone 0D, %s", state) << false << pressed << hex("0D") << at7243;
+        QTest::addRow("a noise byte, %s", state) << false << pressed << hex("7E") << at7243;
+    }
+    QTest::newRow("six noise bytes before 7.243, 180 pending, serial") << true << true << hex("7E7E7E7E7E7E") << at7243;
+}
+
+// Bytes that come between two replies answer no poll: the next poll drops them, so the
+// reply to it is read whole, and nothing is sent that nobody asked for.
+void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, pressed);
+    QFETCH(QByteArray, noise);
+    QFETCH(QByteArray, reply);
+
+    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneNoisy")) : nullptr;
+    QVERIFY(!pty || pty->isValid());
+    Window *w = openOver(pty.get());
+    QVERIFY(w);
+    const ControllerEnd end{nullptr, pty.get()};
+    const QByteArray poll = hex("3F410D");
+
+    QVERIFY(report(reply, 1, end));
+    const qint64 kHz = w->Frequency;
+    QByteArray request;
+    if (pressed) {
+        request = protocol::setDirectionFrame(kHz, QStringLiteral("180"));
+        QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), request.toHex(' '));
+    } else {
+        w->RadioFreq = kHz;
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(sentDuring([&] { QVERIFY(sendNoise(noise, 0, end)); }, end).toHex(' '), QByteArray());
+        QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), (poll + request).toHex(' '));
+        QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+        // Noise is no reply, but it is the controller talking.
+        QCOMPARE(w->AntennaStatus()->fillColor(), Green);
+
+        QCOMPARE(sentDuring([&] { QVERIFY(report(reply, 1, end)); }, end).toHex(' '), QByteArray());
+        QCOMPARE(w->Frequency, kHz);
+        QCOMPARE(w->Direction, QStringLiteral("BID"));
+        QCOMPARE(w->NewDir, pressed ? QStringLiteral("180") : QStringLiteral("BID"));
+        QCOMPARE(w->oTuning()->fillColor(), Green);
+    }
+}
+
+void tst_Link::noiseStuckToAReplyIsDropped_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // what follows a reply of 14.200, at rest, Normal
-    QTest::addColumn<qint64>("frames");     // cut off them
+    QTest::addColumn<qint64>("dropped");    // frames cut off them and dropped
     QTest::addColumn<bool>("decoded");      // whether the reply among them reached the panel
 
     // 14.200 again, but moving and Bi-Dir: the panel tells whether it was read.
@@ -291,21 +451,22 @@ void tst_Link::noiseBetweenRepliesIsDropped_data()
     const QByteArray replyWithInner0D = hex("3F4100 0B0D4C 01 84 00 00 0D");
     QTest::newRow("a noise byte before a reply") << hex("7E") + reply << qint64(1) << false;
     QTest::newRow("noise bytes before a reply") << hex("7E 00 FF") + reply << qint64(1) << false;
-    QTest::newRow("a lone 0D") << hex("0D") << qint64(1) << false;
-    QTest::newRow("a lone 0D, then a reply") << hex("0D") + reply << qint64(2) << true;
-    QTest::newRow("noise ending in 0D, then a reply") << hex("7E 7E 7E 0D") + reply << qint64(2) << true;
+    QTest::newRow("a lone 0D, then a reply") << hex("0D") + reply << qint64(1) << true;
+    QTest::newRow("noise ending in 0D, then a reply") << hex("7E 7E 7E 0D") + reply << qint64(1) << true;
+    // Cut at the inner 0D; the reply's last six bytes wait for the poll, which drops them.
     QTest::newRow("a noise byte before a reply with a 0D among its data")
-        << hex("7E") + replyWithInner0D << qint64(2) << false;
+        << hex("7E") + replyWithInner0D << qint64(1) << false;
     QTest::newRow("the front of a cut reply, then a reply") << reply.left(6) + reply << qint64(1) << false;
 }
 
-// Only a frame of a reply's shape is read. Read with the noise in front, the first row's
-// reply was 55 kHz, moving, Normal, and a lone 0D 0 kHz: the radio's retune and the pending
+// Noise that comes with a reply, between a poll and its answer, cannot be told apart by
+// when it came. Only a frame of a reply's shape is read: read with the noise in front, the
+// first row's reply was 55 kHz, moving, Normal, and the radio's retune and the pending
 // request then took the antenna there.
-void tst_Link::noiseBetweenRepliesIsDropped()
+void tst_Link::noiseStuckToAReplyIsDropped()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(qint64, frames);
+    QFETCH(qint64, dropped);
     QFETCH(bool, decoded);
 
     Window *w = openOverTcp();
@@ -316,17 +477,78 @@ void tst_Link::noiseBetweenRepliesIsDropped()
     QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
 
     QSignalSpy shown(w->FreqLabel(), &QLineEdit::textChanged);  // not even for a moment
-    QCOMPARE(sentDuring([&] { QVERIFY(report(bytes, frames)); }).toHex(' '), QByteArray());
+    QCOMPARE(sentDuring([&] { QVERIFY(feed(bytes, decoded ? 1 : 0, dropped)); }).toHex(' '), QByteArray());
     QCOMPARE(w->Frequency, qint64(14200));
     QCOMPARE(shown.count(), 0);
     QCOMPARE(w->oTuning()->fillColor(), decoded ? Red : Green);
     QCOMPARE(w->Direction, decoded ? QStringLiteral("BID") : QStringLiteral("Normal"));
-    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
     // The request goes on at the reported frequency, and the next reply is read whole.
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+    // A dropped frame is still the controller talking.
+    QCOMPARE(w->AntennaStatus()->fillColor(), Green);
     QVERIFY(report(hex("3F4100 15AAE0 00 40 00 00 0D")));
     QCOMPARE(w->Direction, QStringLiteral("180"));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::replyJustBeforeThePollIsRead_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<qsizetype>("readFirst");  // bytes the window has read, its assembly still to run
+    // The rest waits unread in the system.
+
+    for (bool serial : {false, true}) {
+        const char *link = serial ? "serial" : "tcp";
+        QTest::addRow("read, its assembly still to run, %s", link) << serial << qsizetype(11);
+        QTest::addRow("unread, in the system, %s", link) << serial << qsizetype(0);
+        QTest::addRow("its front read, the rest unread, %s", link) << serial << qsizetype(5);
+    }
+}
+
+// The poll drops what answers no poll, but a reply that came just before it is read first:
+// here the report of a press carried out, which then is not asked for again.
+void tst_Link::replyJustBeforeThePollIsRead()
+{
+    QFETCH(bool, serial);
+    QFETCH(qsizetype, readFirst);
+
+    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneTick")) : nullptr;
+    QVERIFY(!pty || pty->isValid());
+    Window *w = openOver(pty.get());
+    QVERIFY(w);
+    const ControllerEnd end{nullptr, pty.get()};
+    QIODevice *link = serial ? static_cast<QIODevice *>(w->AntennaSerial1()) : w->AntennaSocket1();
+    const int descriptor = serial ? w->AntennaSerial1()->handle() : int(w->AntennaSocket1()->socketDescriptor());
+    const QByteArray poll = hex("3F410D");
+
+    QVERIFY(report(hex("404100 0AE8F8 00 84 00 00 0D"), 1, end));  // 7.150, Bi-Dir
+    const QByteArray to180 = hex("404100 0AE8F8 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), to180.toHex(' '));
+
+    // No event is handled from here to the tick: what the window has not read by then
+    // stays in the system.
+    const QByteArray turned = hex("404100 0AE8F8 00 40 00 00 0D");
+    const auto arrive = [&](const QByteArray &bytes) {
+        return (end.pty ? end.pty->send(bytes) : (m_controller->send(bytes), true)) && waitUntilUnread(descriptor, bytes.size());
+    };
+    if (readFirst > 0) {
+        QVERIFY(arrive(turned.left(readFirst)));
+        const qint64 read = w->bytesReceived() + readFirst;
+        // As the event loop would read it.
+        while (w->bytesReceived() < read && link->waitForReadyRead(0)) {
+        }
+        QCOMPARE(w->bytesReceived(), read);
+        QVERIFY(w->isAssemblyArmed());
+    }
+    if (readFirst < turned.size())
+        QVERIFY(arrive(turned.mid(readFirst)));
+
+    QString reportedAtThePoll;
+    QCOMPARE(sentDuring([&] { tick(); reportedAtThePoll = w->Direction; }, end).toHex(' '), poll.toHex(' '));
+    QCOMPARE(reportedAtThePoll, QStringLiteral("180"));
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
+    QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), poll.toHex(' '));
 }
 
 // Noise can still take a reply's shape: a byte gained in front and one lost before the end
@@ -486,28 +708,42 @@ void tst_Link::requestEndsWithItsConnection()
     QCOMPARE(sentDuring([this] { tick(); }, nextEnd).toHex(' '), (poll + to180At14200).toHex(' '));
 }
 
+void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("tcp") << false;
+    // The port stays open on the same device.
+    QTest::newRow("serial") << true;
+}
+
 // Opening File > Settings starts the link, which leaves a working connection as it is:
 // the pending request goes on with it.
 void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
 {
-    Window *w = openOverTcp();
+    QFETCH(bool, serial);
+    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneDialog")) : nullptr;
+    QVERIFY(!pty || pty->isValid());
+    Window *w = openOver(pty.get());
     QVERIFY(w);
+    const ControllerEnd end{nullptr, pty.get()};
+    QSignalSpy portCloses(w->AntennaSerial1(), &QIODevice::aboutToClose);
     platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
-    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D")));
+    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, end));
     const QByteArray to180 = hex("404100 0591C8 00 40 00 00 0D");
-    QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), to180.toHex(' '));
 
     QPointer<formSettings::Dialog> dialog = formSettings::formSettings();
     QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->ButtonClose(), Qt::LeftButton); });
     QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
     dialog->exec();
     QVERIFY(dialog.isNull());
-    QCOMPARE(m_controller->connections(), 1);
+    QCOMPARE(m_controller->connections(), serial ? 0 : 1);
+    QCOMPARE(portCloses.count(), 0);
 
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (hex("3F410D") + to180).toHex(' '));
-    QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D")));
-    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+        QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), (hex("3F410D") + to180).toHex(' '));
+    QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D"), 1, end));
+    QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), hex("3F410D").toHex(' '));
 }
 
 // A reply cut off by a lost connection: its first bytes must not join the first reply of

@@ -220,26 +220,43 @@ void tst_Protocol::framing_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QByteArray>("left");
 
-    QTest::newRow("two frames in one burst")
-        << QByteArray::fromHex("15AA0D 01020D")
-        << QList<QByteArray>{QByteArray::fromHex("15AA0D"), QByteArray::fromHex("01020D")} << QByteArray();
-    QTest::newRow("bytes after the last frame stay")
-        << QByteArray::fromHex("15AA0D 0102")
-        << QList<QByteArray>{QByteArray::fromHex("15AA0D")} << QByteArray::fromHex("0102");
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << QByteArray();
     QTest::newRow("no carriage return")
         << QByteArray::fromHex("15AAE000") << QList<QByteArray>{} << QByteArray::fromHex("15AAE000");
-    QTest::newRow("stray byte joins the reply")
-        << QByteArray::fromHex("7E 3F410015AAE000840D")
-        << QList<QByteArray>{QByteArray::fromHex("7E3F410015AAE000840D")} << QByteArray();
-    QTest::newRow("empty frame between two")
-        << QByteArray::fromHex("0D 0D")
-        << QList<QByteArray>{QByteArray::fromHex("0D"), QByteArray::fromHex("0D")} << QByteArray();
-    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << QByteArray();
 
+    // Fewer than 11 bytes: any 0D among them may be a reply's data, so all of them wait.
+    QTest::newRow("a lone 0D waits") << QByteArray::fromHex("0D") << QList<QByteArray>{} << QByteArray::fromHex("0D");
+    QTest::newRow("0D 0D waits") << QByteArray::fromHex("0D 0D") << QList<QByteArray>{} << QByteArray::fromHex("0D0D");
+    QTest::newRow("front of a reply cut at its inner 0D waits")
+        << QByteArray::fromHex("404100 0B0D") << QList<QByteArray>{} << QByteArray::fromHex("4041000B0D");
+    QTest::newRow("two short pieces ending in 0D wait")
+        << QByteArray::fromHex("15AA0D 01020D") << QList<QByteArray>{} << QByteArray::fromHex("15AA0D01020D");
+    QTest::newRow("ten bytes ending in 0D wait")
+        << QByteArray::fromHex("404100 0B0D4C 00 84 00 0D") << QList<QByteArray>{}
+        << QByteArray::fromHex("4041000B0D4C0084000D");
+
+    // From 11 bytes on: the 11 when the 11th is 0D, else up to the first 0D.
+    QTest::newRow("eleven bytes, the 11th no 0D: cut at the first 0D")
+        << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 7E")
+        << QList<QByteArray>{QByteArray::fromHex("4041000B0D")} << QByteArray::fromHex("4C00840000 7E");
     // 11-byte replies whose data bytes hold 0D: 0B 0D 4C is 7243 kHz.
     QTest::newRow("reply with 0D in its frequency")
         << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D")
         << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D")} << QByteArray();
+    QTest::newRow("bytes after a reply stay")
+        << QByteArray::fromHex("404100 15AAE0 00 84 00 00 0D 0102")
+        << QList<QByteArray>{QByteArray::fromHex("40410015AAE0008400000D")} << QByteArray::fromHex("0102");
+    QTest::newRow("noise byte in front of a reply: one 12-byte frame")
+        << QByteArray::fromHex("7E 404100 15AAE0 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("7E40410015AAE0008400000D")} << QByteArray();
+    QTest::newRow("a lone 0D, then a reply")
+        << QByteArray::fromHex("0D 404100 15AAE0 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("0D"), QByteArray::fromHex("40410015AAE0008400000D")}
+        << QByteArray();
+    QTest::newRow("noise ending in 0D, then a reply")
+        << QByteArray::fromHex("15AA0D 404100 15AAE0 00 84 00 00 0D")
+        << QList<QByteArray>{QByteArray::fromHex("15AA0D"), QByteArray::fromHex("40410015AAE0008400000D")}
+        << QByteArray();
     QTest::newRow("stray piece before a reply split at byte 5")
         << QByteArray::fromHex("7E0D 404100 0B0D4C 00 84 00 00 0D")
         << QList<QByteArray>{QByteArray::fromHex("7E0D"), QByteArray::fromHex("4041000B0D4C008400000D")}
@@ -253,14 +270,9 @@ void tst_Protocol::framing_data()
         << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D"),
                              QByteArray::fromHex("40410015AAE0000D00000D")}
         << QByteArray();
-    QTest::newRow("short frame, then a reply")
-        << QByteArray::fromHex("15AA0D 404100 15AAE0 00 84 00 00 0D")
-        << QList<QByteArray>{QByteArray::fromHex("15AA0D"), QByteArray::fromHex("40410015AAE0008400000D")}
-        << QByteArray();
     QTest::newRow("split reply, then the start of the next")
         << QByteArray::fromHex("404100 0B0D4C 00 84 00 00 0D 4041000B0D 4C")
-        << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D"), QByteArray::fromHex("4041000B0D")}
-        << QByteArray::fromHex("4C");
+        << QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D")} << QByteArray::fromHex("4041000B0D4C");
 }
 
 void tst_Protocol::framing()
@@ -380,12 +392,15 @@ void tst_Protocol::everyFrequencyComesOutWhole()
 
 void tst_Protocol::framingAcrossChunks()
 {
+    // The front of a reply waits through its inner 0D for the rest, however many chunks.
     ReplyBuffer buffer;
-    buffer.append(QByteArray::fromHex("3F4100 15"));
+    buffer.append(QByteArray::fromHex("404100 0B0D"));
     QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
-    buffer.append(QByteArray::fromHex("AAE0 00 84 0D 3F"));
-    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{QByteArray::fromHex("3F410015AAE000840D")});
-    QCOMPARE(buffer.pending(), QByteArray::fromHex("3F"));
+    buffer.append(QByteArray::fromHex("4C 00 84 00"));
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{});
+    buffer.append(QByteArray::fromHex("00 0D 40"));
+    QCOMPARE(buffer.takeFrames(), QList<QByteArray>{QByteArray::fromHex("4041000B0D4C008400000D")});
+    QCOMPARE(buffer.pending(), QByteArray::fromHex("40"));
 }
 
 void tst_Protocol::noiseWithoutCarriageReturnIsBounded()
@@ -428,14 +443,16 @@ void tst_Protocol::heldFramesAreBoundedWhole()
     const int count = 20000;
     for (int i = 0; i < count; ++i)
         buffer.append(QByteArray::number(i).rightJustified(5, '0') + '\r');
-    buffer.append("tail");
+    // Long enough to make 11 bytes with the last frame, so that frame is cut too.
+    const QByteArray tail("the tail");
+    buffer.append(tail);
     QVERIFY(held.size() <= ReplyBuffer::MaxHeld);
 
     const QList<QByteArray> frames = buffer.takeFrames();
-    QVERIFY(frames.size() >= (ReplyBuffer::MaxHeld - 4) / 6 - 1);
+    QVERIFY(frames.size() >= (ReplyBuffer::MaxHeld - tail.size()) / 6 - 1);
     for (qsizetype i = 0; i < frames.size(); ++i)
         QCOMPARE(frames[i], QByteArray::number(count - frames.size() + i).rightJustified(5, '0') + '\r');
-    QCOMPARE(buffer.pending(), QByteArray("tail"));
+    QCOMPARE(buffer.pending(), tail);
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

@@ -62,6 +62,14 @@ Window *WindowFixture::openOverSerial(const PtyPair &pty)
     return openWindow();
 }
 
+Window *WindowFixture::openOver(const PtyPair *pty)
+{
+    if (!pty)
+        return openOverTcp();
+    Window *w = openOverSerial(*pty);
+    return w->AntennaSerial1()->isOpen() ? w : nullptr;
+}
+
 void WindowFixture::tick()
 {
     m_window->AntennaStatusUpdated_Action(m_window->AntennaStatusUpdated());
@@ -96,18 +104,28 @@ QByteArray WindowFixture::sentSoFar(ControllerEnd end)
     return received().chopped(Marker.size());
 }
 
-bool WindowFixture::report(const QByteArray &bytes, qint64 frames, ControllerEnd end)
+bool WindowFixture::feed(const QByteArray &bytes, qint64 decoded, qint64 dropped, ControllerEnd end)
 {
     end = orOwn(end);
     // Counted, not read off the panel: a reply that repeats the last one, or noise, changes
     // nothing there.
-    const qint64 target = m_window->framesTaken() + frames;
+    const qint64 read = m_window->bytesReceived() + bytes.size();
+    const qint64 decodedBefore = m_window->repliesDecoded();
+    const qint64 droppedBefore = m_window->framesTaken() - decodedBefore;
     if (end.tcp)
         end.tcp->send(bytes);
     else if (!end.pty->send(bytes))
         return false;
-    return QTest::qWaitFor([&] { return m_window->framesTaken() >= target; }, 5000)
-           && m_window->framesTaken() == target;
+    // The assembly is armed at every read, so once it is idle after the last bytes it has
+    // taken every frame they make.
+    if (!QTest::qWaitFor([&] { return m_window->bytesReceived() >= read && !m_window->isAssemblyArmed(); }, 5000))
+        return false;
+    const qint64 decodedNow = m_window->repliesDecoded() - decodedBefore;
+    const qint64 droppedNow = m_window->framesTaken() - m_window->repliesDecoded() - droppedBefore;
+    if (decodedNow == decoded && droppedNow == dropped)
+        return true;
+    qWarning("%lld frames decoded and %lld dropped, not %lld and %lld", decodedNow, droppedNow, decoded, dropped);
+    return false;
 }
 
 PeersFixture::PeersFixture() = default;

@@ -63,15 +63,29 @@ protected:
     formMainWindow::Window *openOverTcp(bool stopTimer = true);
     // The window with its serial link on the pseudo-terminal, its timer stopped.
     formMainWindow::Window *openOverSerial(const PtyPair &pty);
+    // Over the pseudo-terminal when there is one, else over TCP; null when the link is not
+    // up. ControllerEnd{nullptr, pty} is then the controller's side either way.
+    formMainWindow::Window *openOver(const PtyPair *pty);
     // One status tick, as the timer would run it.
     void tick();
 
     // What the program wrote to the controller during the action, or since the last clear.
     QByteArray sentDuring(const std::function<void()> &action, ControllerEnd end = {});
     QByteArray sentSoFar(ControllerEnd end = {});
-    // Feeds bytes through the link and waits until the window has taken this many frames
-    // off them, decoded or dropped as noise; false when it took another number.
-    bool report(const QByteArray &bytes, qint64 frames = 1, ControllerEnd end = {});
+    // Feeds bytes through the link and waits until the window has read them all and run its
+    // assembly over them; false unless it then decoded and dropped as noise just so many
+    // frames. Bytes that make no frame wait in the buffer for the next poll.
+    bool feed(const QByteArray &bytes, qint64 decoded, qint64 dropped, ControllerEnd end = {});
+    // Replies, every one of them decoded.
+    bool report(const QByteArray &replies, qint64 count = 1, ControllerEnd end = {})
+    {
+        return feed(replies, count, 0, end);
+    }
+    // Bytes that hold no reply: nothing decoded, and so many frames dropped.
+    bool sendNoise(const QByteArray &bytes, qint64 dropped = 0, ControllerEnd end = {})
+    {
+        return feed(bytes, 0, dropped, end);
+    }
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
