@@ -336,6 +336,8 @@ void tst_Startup::lockFoundAtStart_data()
     QTest::newRow("another machine's, without a machine id")
         << Lock::Left << QByteArray(gone + "\ntolvane\nshack-pc\n") << hour << Start::AsksTheUser;
     QTest::newRow("empty and old") << Lock::Left << QByteArray() << hour << Start::GoesOn;
+    // A crashed copy's half-made lock blocks starts for seconds, not half a minute.
+    QTest::newRow("empty and 10 s old") << Lock::Left << QByteArray() << qint64(10) << Start::GoesOn;
     QTest::newRow("empty, dated in the future") << Lock::Left << QByteArray() << -hour << Start::GoesOn;
     QTest::newRow("unreadable and old") << Lock::Left << QByteArray("\0\0\0\0", 4) << qint64(60) << Start::GoesOn;
     // A copy may be making it this moment.
