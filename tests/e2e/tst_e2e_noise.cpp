@@ -20,6 +20,9 @@ const QByteArray SetTo180At7150 = QByteArray::fromHex("4041000AE8F8004000000D");
 // 14200 kHz, at rest, Normal; and 180 asked for there.
 const QByteArray Reply14200Normal = QByteArray::fromHex("40410015AAE0000000000D");
 const QByteArray SetTo180At14200 = QByteArray::fromHex("40410015AAE0004000000D");
+// 7243 kHz is 0B 0D 4C: a 0D among the data, the 11th byte behind six noise bytes.
+const QByteArray Reply7243Normal = QByteArray::fromHex("4041000B0D4C000000000D");
+const QByteArray SetTo180At7243 = QByteArray::fromHex("4041000B0D4C004000000D");
 
 } // namespace
 
@@ -133,24 +136,31 @@ void tst_E2eNoise::replyCutByALostConnectionSendsNothing()
 void tst_E2eNoise::noiseBetweenRepliesLeavesThePendingRequestAsItWas_data()
 {
     QTest::addColumn<QByteArray>("noise");
+    QTest::addColumn<QByteArray>("reply");    // at every poll
+    QTest::addColumn<QByteArray>("request");  // 180 there
     // Once read as 55 kHz with the reply behind it, and as 0 kHz alone: the request then
     // went out with that frequency.
-    QTest::newRow("a noise byte") << QByteArray::fromHex("7E");
-    QTest::newRow("a lone 0D") << QByteArray::fromHex("0D");
-    QTest::newRow("noise ending in 0D") << QByteArray::fromHex("7E7E7E0D");
+    QTest::newRow("a noise byte") << QByteArray::fromHex("7E") << Reply14200Normal << SetTo180At14200;
+    QTest::newRow("a lone 0D") << QByteArray::fromHex("0D") << Reply14200Normal << SetTo180At14200;
+    QTest::newRow("noise ending in 0D") << QByteArray::fromHex("7E7E7E0D") << Reply14200Normal << SetTo180At14200;
+    // Once read as 82.899 MHz, moving, 180: the press counted as carried out.
+    QTest::newRow("six noise bytes before 7.243")
+        << QByteArray::fromHex("7E7E7E7E7E7E") << Reply7243Normal << SetTo180At7243;
 }
 
-// The controller reports 14.200, Normal, at every poll, and 180 has been pressed: the request
-// goes out with every poll, always with the reported frequency, whatever the line carries.
+// The controller reports Normal at every poll, and 180 has been pressed: the request goes
+// out with every poll, always with the reported frequency, whatever the line carries.
 void tst_E2eNoise::noiseBetweenRepliesLeavesThePendingRequestAsItWas()
 {
     QFETCH(QByteArray, noise);
-    m_controller->answerPollsWith(Reply14200Normal);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, request);
+    m_controller->answerPollsWith(reply);
     QVERIFY(startConnected(*m_controller, *m_tolvane));
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 10000, &seen), qPrintable(seen.name()));
     QVERIFY(m_tolvane->click(Panel::bb180));
-    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(SetTo180At14200); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().contains(request); }, 5000));
 
     m_controller->clearReceived();
     for (int i = 0; i < 3; ++i) {
@@ -160,8 +170,8 @@ void tst_E2eNoise::noiseBetweenRepliesLeavesThePendingRequestAsItWas()
     }
     QVERIFY(waitForPolls(2));
     const QByteArray sent = withoutPolls(m_controller->received());
-    QVERIFY2(sent.count(SetTo180At14200) >= 4, sent.toHex(' ').constData());
-    QCOMPARE(QByteArray(sent).replace(SetTo180At14200, QByteArray()).toHex(' '), QByteArray());
+    QVERIFY2(sent.count(request) >= 4, sent.toHex(' ').constData());
+    QCOMPARE(QByteArray(sent).replace(request, QByteArray()).toHex(' '), QByteArray());
     QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bbNormal), Green, 5000, &seen), qPrintable(seen.name()));
 }
 
