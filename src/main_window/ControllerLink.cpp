@@ -246,6 +246,8 @@ void formMainWindow::receive(QIODevice *link)
 // short); kept, it would become the front of the reply to this poll.
 void formMainWindow::endReplyWait(QIODevice *link)
 {
+    // Reads what the system holds without waiting. With nothing there it reports a time-out
+    // error, which no handler of the controller's link acts on.
     link->waitForReadyRead(0);
     m_assembly->cancel();
     myProcessingMethodAntenna();
