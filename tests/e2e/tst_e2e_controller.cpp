@@ -36,6 +36,7 @@ private slots:
     void replyLightsItsButtonsAndTheLampAtTheNextTick();
     void clicksSendTheirFrames();
     void replyWithACarriageReturnInsideIsShownWhole();
+    void slowReplyWithACarriageReturnInsideIsShownAndSteppedFrom();
 
 private:
     // The program started against the fake controller, its window found and its link up.
@@ -190,6 +191,36 @@ void tst_E2eController::replyWithACarriageReturnInsideIsShownWhole()
     QVERIFY(clickSends("180", Panel::bb180, to180));
     QVERIFY(waitForPoll(*m_controller));
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->received(), Poll + to180, 1000);
+}
+
+// At 600 baud a reply takes a byte every 17 ms, so its inner 0D comes well apart from the
+// rest. Missed, the panel would stay dark and ">" would step from 0 kHz.
+void tst_E2eController::slowReplyWithACarriageReturnInsideIsShownAndSteppedFrom()
+{
+    m_controller->answerPollsWith(Reply7243BiDirTracking, 17);
+    QVERIFY(startConnected(*m_controller, *m_tolvane));
+    // The first poll within a period of the link coming up, and 170 ms for the reply.
+    QColor seen;
+    QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb40), Green, 1500 + 5000, &seen), qPrintable(seen.name()));
+    const QImage lit = m_tolvane->grab();
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
+    QCOMPARE(lit.pixelColor(Panel::oTuning).name(), Green.name());
+    for (const QRect &unlit : {Panel::bb80, Panel::bb20, Panel::bbNormal, Panel::bb180})
+        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+
+    // 7248 kHz is 0B 0F 40, Bi-Dir kept.
+    m_controller->clearReceived();
+    const QByteArray to7248 = QByteArray::fromHex("4041000B0F40008031000D");
+    QVERIFY(clickSends(">", Panel::bbUpFine, to7248));
+    // Over the next polls the press goes out once and nothing else is asked, and no piece
+    // of a reply is shown as one.
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 3; }, 3 * 1500 + 5000));
+    QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), to7248.toHex(' '));
+    const QImage still = m_tolvane->grab();
+    for (const QRect &lit : {Panel::bb40, Panel::bbBiDir, Panel::bbAuto})
+        QCOMPARE(still.pixelColor(Panel::onBar(lit)).name(), Green.name());
+    QCOMPARE(still.pixelColor(Panel::oTuning).name(), Green.name());
 }
 
 QTEST_MAIN(tst_E2eController)

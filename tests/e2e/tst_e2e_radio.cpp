@@ -24,6 +24,8 @@ private slots:
 
     void radioDropsAndComesBack();
     void noiseWhileFollowingTheRadioSendsNothing();
+    void slowReplyWithACarriageReturnInsideIsFollowedFrom_data();
+    void slowReplyWithACarriageReturnInsideIsFollowedFrom();
 };
 
 void tst_E2eRadio::radioDropsAndComesBack()
@@ -81,6 +83,58 @@ void tst_E2eRadio::noiseWhileFollowingTheRadioSendsNothing()
     QVERIFY(QTest::qWaitFor([&] { return controller.received().count(poll) >= 5; }, 2 * 1500 + 5000));
     QCOMPARE(withoutPolls(controller.received()).toHex(' '), QByteArray());
     QCOMPARE(window->Direction, QStringLiteral("BID"));
+}
+
+void tst_E2eRadio::slowReplyWithACarriageReturnInsideIsFollowedFrom_data()
+{
+    QTest::addColumn<QByteArray>("radioMHz");
+    QTest::addColumn<qint64>("radioKHz");
+    QTest::addColumn<QByteArray>("retune");
+    // 7150 kHz is 0A E8 F8, and the direction byte stays Bi-Dir's 80.
+    QTest::newRow("radio 93 kHz away") << QByteArray("7.150000") << qint64(7150)
+                                       << QByteArray::fromHex("4041000AE8F8008031000D");
+    QTest::newRow("radio on the antenna") << QByteArray("7.243000") << qint64(7243) << QByteArray();
+}
+
+// A controller on a 600-baud line answers a byte every 17 ms, so the 0D inside 7243 kHz
+// (0B 0D 4C) comes well apart from the rest. Cut there, no reply is read and the radio is
+// not followed; misread, the retune would carry another frequency or turn the antenna.
+void tst_E2eRadio::slowReplyWithACarriageReturnInsideIsFollowedFrom()
+{
+    QFETCH(QByteArray, radioMHz);
+    QFETCH(qint64, radioKHz);
+    QFETCH(QByteArray, retune);
+    FakeRadio &radio = *m_radio;
+    FakeController &controller = *m_controller;
+    // 7243 kHz, at rest, Bi-Dir, tracking on.
+    controller.answerPollsWith(QByteArray::fromHex("4041000B0D4C008400000D"), 17);
+
+    auto window = std::make_unique<Window>();
+    QVERIFY(controller.waitForClient());
+    QTRY_COMPARE_WITH_TIMEOUT(radio.connections(), 1, 5000);
+    radio.send(FakeRadio::sliceStatus(radioMHz));
+    QTRY_COMPARE_WITH_TIMEOUT(window->RadioFreq, radioKHz, 5000);
+
+    // Three replies answered in full between the first poll and the fourth, a tick every
+    // 1.5 s, with room for a loaded machine.
+    controller.clearReceived();
+    const qint64 decodedBefore = window->repliesDecoded();
+    const QByteArray poll = QByteArray::fromHex("3F410D");
+    QVERIFY(QTest::qWaitFor([&] { return controller.received().count(poll) >= 4; }, 4 * 1500 + 5000));
+    QVERIFY2(window->repliesDecoded() - decodedBefore >= 3,
+             qPrintable(QStringLiteral("%1 replies read").arg(window->repliesDecoded() - decodedBefore)));
+    QCOMPARE(window->Frequency, 7243);
+    QCOMPARE(window->Direction, QStringLiteral("BID"));
+
+    // The controller stays where it is, so each reply may retune it again, but always to the
+    // radio and in Bi-Dir.
+    const QByteArray sent = withoutPolls(controller.received());
+    if (retune.isEmpty()) {
+        QCOMPARE(sent.toHex(' '), QByteArray());
+    } else {
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.toHex(' '), retune.repeated(sent.size() / retune.size()).toHex(' '));
+    }
 }
 
 QTEST_MAIN(tst_E2eRadio)

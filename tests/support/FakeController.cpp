@@ -147,7 +147,21 @@ void FakeController::onReadyRead(QTcpSocket *socket)
     m_unanswered += bytes;
     for (qsizetype at; (at = m_unanswered.indexOf(Poll)) >= 0;) {
         m_unanswered.remove(0, at + Poll.size());
-        send(m_answer);
+        answerPoll();
     }
     m_unanswered = m_unanswered.right(Poll.size() - 1);
+}
+
+void FakeController::answerPoll()
+{
+    if (m_answerGapMs <= 0) {
+        send(m_answer);
+        return;
+    }
+    // Behind an answer still going out, as on a line, rather than over it.
+    const bool idle = m_pendingChunks.isEmpty();
+    for (char byte : m_answer)
+        m_pendingChunks.append(QByteArray(1, byte));
+    if (idle)
+        sendNextChunk(m_answerGapMs);
 }

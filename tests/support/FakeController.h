@@ -49,8 +49,13 @@ public:
     // Sent to every client the moment it connects: noise on the line as a link opens.
     void greetWith(const QByteArray &bytes) { m_greeting = bytes; }
     // Sent back for every status poll received, as a live controller answers; empty
-    // answers nothing.
-    void answerPollsWith(const QByteArray &reply) { m_answer = reply; }
+    // answers nothing. With a gap, one byte at a time `gapMs` apart, as a slow serial
+    // line delivers it.
+    void answerPollsWith(const QByteArray &reply, int gapMs = 0)
+    {
+        m_answer = reply;
+        m_answerGapMs = gapMs;
+    }
     // Chunks spaced `gapMs` apart on a precise timer, the first at once.
     void sendChunks(const QList<QByteArray> &chunks, int gapMs);
     bool chunksSent() const { return m_pendingChunks.isEmpty(); }
@@ -74,6 +79,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void applyReading(QTcpSocket *socket);
     void sendNextChunk(int gapMs);
+    void answerPoll();
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
@@ -84,6 +90,7 @@ private:
     QList<QByteArray> m_pendingChunks;
     QByteArray m_greeting;
     QByteArray m_answer;
+    int m_answerGapMs = 0;
     QByteArray m_unanswered;  // the client's bytes after its last whole poll
     QElapsedTimer m_clock;
 };

@@ -99,6 +99,7 @@ inline const QRect bb40 = formMainWindow::layoutRect(u"bb40");
 inline const QRect bb20 = formMainWindow::layoutRect(u"bb20");
 inline const QRect bb15 = formMainWindow::layoutRect(u"bb15");
 inline const QRect bbUpCourse = formMainWindow::layoutRect(u"bbUpCourse");
+inline const QRect bbUpFine = formMainWindow::layoutRect(u"bbUpFine");
 inline const QRect bbNormal = formMainWindow::layoutRect(u"bbNormal");
 inline const QRect bb180 = formMainWindow::layoutRect(u"bb180");
 inline const QRect bbBiDir = formMainWindow::layoutRect(u"bbBiDir");
