@@ -22,6 +22,26 @@ const QByteArray Reply14200NormalNotTracking = QByteArray::fromHex("40410015AAE0
 // tracking on.
 const QByteArray Reply7243BiDirTracking = QByteArray::fromHex("4041000B0D4C008400000D");
 
+// Where the panel is not as that reply shows it (40, Bi-Dir and Auto lit, at rest, the
+// rest unlit); empty when it is.
+QString unlike7243BiDirTracking(const QImage &panel)
+{
+    QStringList wrong;
+    const auto expect = [&](const char *what, const QPoint &at, const QColor &colour) {
+        if (panel.pixelColor(at).name() != colour.name())
+            wrong.append(QStringLiteral("%1 is %2").arg(QLatin1StringView(what), panel.pixelColor(at).name()));
+    };
+    expect("40", Panel::onBar(Panel::bb40), Green);
+    expect("Bi-Dir", Panel::onBar(Panel::bbBiDir), Green);
+    expect("Auto", Panel::onBar(Panel::bbAuto), Green);
+    expect("Tuning", Panel::oTuning, Green);
+    expect("80", Panel::onBar(Panel::bb80), Grey);
+    expect("20", Panel::onBar(Panel::bb20), Grey);
+    expect("Normal", Panel::onBar(Panel::bbNormal), Grey);
+    expect("180", Panel::onBar(Panel::bb180), Grey);
+    return wrong.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 class tst_E2eController : public QObject
@@ -178,12 +198,8 @@ void tst_E2eController::replyWithACarriageReturnInsideIsShownWhole()
     m_controller->send(Reply7243BiDirTracking);
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb40), Green, 2000, &seen), qPrintable(seen.name()));
-    const QImage lit = m_tolvane->grab();
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
-    QCOMPARE(lit.pixelColor(Panel::oTuning).name(), Green.name());
-    for (const QRect &unlit : {Panel::bb80, Panel::bb20, Panel::bbNormal, Panel::bb180})
-        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+    const QString shown = unlike7243BiDirTracking(m_tolvane->grab());
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // The request carries the reported frequency, and so does each poll's reminder of it.
     m_controller->clearReceived();
@@ -202,12 +218,8 @@ void tst_E2eController::slowReplyWithACarriageReturnInsideIsShownAndSteppedFrom(
     // The first poll within a period of the link coming up, and 170 ms for the reply.
     QColor seen;
     QVERIFY2(m_tolvane->waitForColour(Panel::onBar(Panel::bb40), Green, 1500 + 5000, &seen), qPrintable(seen.name()));
-    const QImage lit = m_tolvane->grab();
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbBiDir)).name(), Green.name());
-    QCOMPARE(lit.pixelColor(Panel::onBar(Panel::bbAuto)).name(), Green.name());
-    QCOMPARE(lit.pixelColor(Panel::oTuning).name(), Green.name());
-    for (const QRect &unlit : {Panel::bb80, Panel::bb20, Panel::bbNormal, Panel::bb180})
-        QCOMPARE(lit.pixelColor(Panel::onBar(unlit)).name(), Grey.name());
+    const QString shown = unlike7243BiDirTracking(m_tolvane->grab());
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // 7248 kHz is 0B 0F 40, Bi-Dir kept.
     m_controller->clearReceived();
@@ -217,10 +229,8 @@ void tst_E2eController::slowReplyWithACarriageReturnInsideIsShownAndSteppedFrom(
     // of a reply is shown as one.
     QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= 3; }, 3 * 1500 + 5000));
     QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), to7248.toHex(' '));
-    const QImage still = m_tolvane->grab();
-    for (const QRect &lit : {Panel::bb40, Panel::bbBiDir, Panel::bbAuto})
-        QCOMPARE(still.pixelColor(Panel::onBar(lit)).name(), Green.name());
-    QCOMPARE(still.pixelColor(Panel::oTuning).name(), Green.name());
+    const QString still = unlike7243BiDirTracking(m_tolvane->grab());
+    QVERIFY2(still.isEmpty(), qPrintable(still));
 }
 
 QTEST_MAIN(tst_E2eController)

@@ -353,11 +353,9 @@ void tst_Link::replyIsReadWholeHoweverSlowlyItComes()
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(qint64, kHz);
 
-    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneSlow")) : nullptr;
-    QVERIFY(!pty || pty->isValid());
-    Window *w = openOver(pty.get());
+    Window *w = openOver(serial);
     QVERIFY(w);
-    const ControllerEnd end{nullptr, pty.get()};
+    const ControllerEnd end = linkEnd();
 
     // Each piece is read and the assembly has run over it before the next comes: a pause
     // longer than the assembly's wait, however busy the machine.
@@ -407,11 +405,9 @@ void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll()
     QFETCH(QByteArray, noise);
     QFETCH(QByteArray, reply);
 
-    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneNoisy")) : nullptr;
-    QVERIFY(!pty || pty->isValid());
-    Window *w = openOver(pty.get());
+    Window *w = openOver(serial);
     QVERIFY(w);
-    const ControllerEnd end{nullptr, pty.get()};
+    const ControllerEnd end = linkEnd();
     const QByteArray poll = hex("3F410D");
 
     QVERIFY(report(reply, 1, end));
@@ -513,11 +509,9 @@ void tst_Link::replyJustBeforeThePollIsRead()
     QFETCH(bool, serial);
     QFETCH(qsizetype, readFirst);
 
-    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneTick")) : nullptr;
-    QVERIFY(!pty || pty->isValid());
-    Window *w = openOver(pty.get());
+    Window *w = openOver(serial);
     QVERIFY(w);
-    const ControllerEnd end{nullptr, pty.get()};
+    const ControllerEnd end = linkEnd();
     QIODevice *link = serial ? static_cast<QIODevice *>(w->AntennaSerial1()) : w->AntennaSocket1();
     const int descriptor = serial ? w->AntennaSerial1()->handle() : int(w->AntennaSocket1()->socketDescriptor());
     const QByteArray poll = hex("3F410D");
@@ -721,11 +715,9 @@ void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed_data()
 void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
 {
     QFETCH(bool, serial);
-    const auto pty = serial ? std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneDialog")) : nullptr;
-    QVERIFY(!pty || pty->isValid());
-    Window *w = openOver(pty.get());
+    Window *w = openOver(serial);
     QVERIFY(w);
-    const ControllerEnd end{nullptr, pty.get()};
+    const ControllerEnd end = linkEnd();
     QSignalSpy portCloses(w->AntennaSerial1(), &QIODevice::aboutToClose);
     platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
     QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, end));

@@ -28,6 +28,7 @@ void WindowFixture::initFixture()
 void WindowFixture::cleanupFixture()
 {
     m_window.reset();
+    m_pty.reset();
     m_controller.reset();
     AppPreferences::Preferences.reset();
     m_messages.reset();
@@ -62,11 +63,14 @@ Window *WindowFixture::openOverSerial(const PtyPair &pty)
     return openWindow();
 }
 
-Window *WindowFixture::openOver(const PtyPair *pty)
+Window *WindowFixture::openOver(bool serial)
 {
-    if (!pty)
+    if (!serial)
         return openOverTcp();
-    Window *w = openOverSerial(*pty);
+    m_pty = std::make_unique<PtyPair>(QStringLiteral("ttyTolvaneFixture"));
+    if (!m_pty->isValid())
+        return nullptr;
+    Window *w = openOverSerial(*m_pty);
     return w->AntennaSerial1()->isOpen() ? w : nullptr;
 }
 

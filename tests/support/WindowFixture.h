@@ -8,10 +8,10 @@
 
 #include "main_window/formMainWindow.h"
 #include "support/FakeController.h"
+#include "support/PtyPair.h"
 #include "support/TestEnv.h"
 
 class FakeRadio;
-class PtyPair;
 
 // The controller's side of the window's link: the fixture's own loopback controller unless a
 // case names another one, or the pseudo-terminal of a serial link.
@@ -63,9 +63,10 @@ protected:
     formMainWindow::Window *openOverTcp(bool stopTimer = true);
     // The window with its serial link on the pseudo-terminal, its timer stopped.
     formMainWindow::Window *openOverSerial(const PtyPair &pty);
-    // Over the pseudo-terminal when there is one, else over TCP; null when the link is not
-    // up. ControllerEnd{nullptr, pty} is then the controller's side either way.
-    formMainWindow::Window *openOver(const PtyPair *pty);
+    // Over a pseudo-terminal of the fixture's own when `serial`, else over TCP; null when the
+    // link is not up. linkEnd() is then the controller's side.
+    formMainWindow::Window *openOver(bool serial);
+    ControllerEnd linkEnd() const { return {nullptr, m_pty.get()}; }
     // One status tick, as the timer would run it.
     void tick();
 
@@ -90,6 +91,7 @@ protected:
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<PtyPair> m_pty;  // made by openOver
     WindowHolder m_window;
 
 private:
