@@ -360,7 +360,7 @@ void tst_Link::replyIsReadWholeHoweverSlowlyItComes()
     // Each piece is read and the assembly has run over it before the next comes: a pause
     // longer than the assembly's wait, however busy the machine.
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
-        QVERIFY2(sendNoise(pieces[i], 0, end), qPrintable(QStringLiteral("cut at piece %1").arg(i + 1)));
+        QVERIFY2(feed(pieces[i], 0, 0, end), qPrintable(QStringLiteral("cut at piece %1").arg(i + 1)));
     QVERIFY(report(pieces.last(), 1, end));
 
     QCOMPARE(w->Frequency, kHz);
@@ -522,9 +522,9 @@ void tst_Link::replyJustBeforeThePollIsRead()
 
     // No event is handled from here to the tick: what the window has not read by then
     // stays in the system.
-    const QByteArray turned = hex("404100 0AE8F8 00 40 00 00 0D");
+    const QByteArray turned = hex("404100 0AE8F8 00 40 00 00 0D");  // the request's own bytes
     const auto arrive = [&](const QByteArray &bytes) {
-        return (end.pty ? end.pty->send(bytes) : (m_controller->send(bytes), true)) && waitUntilUnread(descriptor, bytes.size());
+        return controllerSends(bytes, end) && waitUntilUnread(descriptor, bytes.size());
     };
     if (readFirst > 0) {
         QVERIFY(arrive(turned.left(readFirst)));

@@ -108,17 +108,23 @@ QByteArray WindowFixture::sentSoFar(ControllerEnd end)
     return received().chopped(Marker.size());
 }
 
-bool WindowFixture::feed(const QByteArray &bytes, qint64 decoded, qint64 dropped, ControllerEnd end)
+bool WindowFixture::controllerSends(const QByteArray &bytes, ControllerEnd end)
 {
     end = orOwn(end);
+    if (end.pty)
+        return end.pty->send(bytes);
+    end.tcp->send(bytes);
+    return true;
+}
+
+bool WindowFixture::feed(const QByteArray &bytes, qint64 decoded, qint64 dropped, ControllerEnd end)
+{
     // Counted, not read off the panel: a reply that repeats the last one, or noise, changes
     // nothing there.
     const qint64 read = m_window->bytesReceived() + bytes.size();
     const qint64 decodedBefore = m_window->repliesDecoded();
     const qint64 droppedBefore = m_window->framesTaken() - decodedBefore;
-    if (end.tcp)
-        end.tcp->send(bytes);
-    else if (!end.pty->send(bytes))
+    if (!controllerSends(bytes, end))
         return false;
     // The assembly is armed at every read, so once it is idle after the last bytes it has
     // taken every frame they make.

@@ -73,6 +73,8 @@ protected:
     // What the program wrote to the controller during the action, or since the last clear.
     QByteArray sentDuring(const std::function<void()> &action, ControllerEnd end = {});
     QByteArray sentSoFar(ControllerEnd end = {});
+    // Bytes from the controller's side of the link; false when they could not be sent.
+    bool controllerSends(const QByteArray &bytes, ControllerEnd end = {});
     // Feeds bytes through the link and waits until the window has read them all and run its
     // assembly over them; false unless it then decoded and dropped as noise just so many
     // frames. Bytes that make no frame wait in the buffer for the next poll.
