@@ -17,6 +17,14 @@ const QByteArray Marker("<end>");
 
 } // namespace
 
+bool ControllerEnd::send(const QByteArray &bytes) const
+{
+    if (pty)
+        return pty->send(bytes);
+    tcp->send(bytes);
+    return true;
+}
+
 void WindowFixture::initFixture()
 {
     m_home = std::make_unique<TempHome>();
@@ -89,7 +97,7 @@ ControllerEnd WindowFixture::orOwn(ControllerEnd end) const
 QByteArray WindowFixture::sentDuring(const std::function<void()> &action, ControllerEnd end)
 {
     end = orOwn(end);
-    end.tcp ? end.tcp->clearReceived() : end.pty->clearReceived();
+    end.clearReceived();
     action();
     return sentSoFar(end);
 }
@@ -97,24 +105,19 @@ QByteArray WindowFixture::sentDuring(const std::function<void()> &action, Contro
 QByteArray WindowFixture::sentSoFar(ControllerEnd end)
 {
     end = orOwn(end);
-    const auto received = [end] { return end.tcp ? end.tcp->received() : end.pty->received(); };
     // A poll written after the marker would hide it, and Auto, Calibrate and Home switch
     // the timer back on: it is stopped before the marker goes out.
     m_window->AntennaStatusUpdated()->stop();
     QIODevice *link = end.tcp ? static_cast<QIODevice *>(m_window->AntennaSocket1()) : m_window->AntennaSerial1();
     link->write(Marker);
-    if (!QTest::qWaitFor([&] { return received().endsWith(Marker); }, 5000))
+    if (!QTest::qWaitFor([&] { return end.received().endsWith(Marker); }, 5000))
         return "marker never arrived";
-    return received().chopped(Marker.size());
+    return end.received().chopped(Marker.size());
 }
 
 bool WindowFixture::controllerSends(const QByteArray &bytes, ControllerEnd end)
 {
-    end = orOwn(end);
-    if (end.pty)
-        return end.pty->send(bytes);
-    end.tcp->send(bytes);
-    return true;
+    return orOwn(end).send(bytes);
 }
 
 bool WindowFixture::feed(const QByteArray &bytes, qint64 decoded, qint64 dropped, ControllerEnd end)

@@ -19,6 +19,11 @@ struct ControllerEnd
 {
     FakeController *tcp = nullptr;
     PtyPair *pty = nullptr;
+
+    QByteArray received() const { return tcp ? tcp->received() : pty->received(); }
+    void clearReceived() const { tcp ? tcp->clearReceived() : pty->clearReceived(); }
+    // False when the bytes could not be sent.
+    bool send(const QByteArray &bytes) const;
 };
 
 // The main window inside the test's own process, with a home, a message recorder and a
