@@ -12,20 +12,20 @@
 // What a decoded reply shows: the frequency field, the motion lamp and the lit buttons.
 namespace formMainWindow {
 
-namespace {
-
 // A bar across the button, clear of the top and the right edge; the rest of the picture
-// shows the face beneath.
-QPixmap barPicture(const QSize &size, quint32 colour)
+// shows the face beneath. Every reply sets every bar, and a flood brings hundreds of replies
+// at once: each picture is drawn once, and the same one set again costs nothing.
+const QPixmap &formMainWindow::barPicture(const QSize &size, quint32 colour)
 {
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.fillRect(QRect(0, 3, size.width() - 4, size.height() - 5), platform::rgb(colour));
+    QPixmap &picture = m_barPictures[{size.width(), size.height(), colour}];
+    if (picture.isNull()) {
+        picture = QPixmap(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 3, size.width() - 4, size.height() - 5), platform::rgb(colour));
+    }
     return picture;
 }
-
-} // namespace
 
 void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
 {
@@ -57,10 +57,10 @@ void formMainWindow::UpdateColors()
 {
     const QSize wide = bbNormal()->size();
     const QSize narrow = bb6()->size();
-    const QPixmap wideLit = barPicture(wide, colours::Lit);
-    const QPixmap wideUnlit = barPicture(wide, colours::Unlit);
-    const QPixmap narrowLit = barPicture(narrow, colours::Lit);
-    const QPixmap narrowUnlit = barPicture(narrow, colours::Unlit);
+    const QPixmap &wideLit = barPicture(wide, colours::Lit);
+    const QPixmap &wideUnlit = barPicture(wide, colours::Unlit);
+    const QPixmap &narrowLit = barPicture(narrow, colours::Lit);
+    const QPixmap &narrowUnlit = barPicture(narrow, colours::Unlit);
 
     for (QObject *control : controls()) {
         auto *button = qobject_cast<platform::BevelButton *>(control);

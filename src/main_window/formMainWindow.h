@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "main_window/Components.h"
 #include "main_window/Protocol.h"
@@ -206,8 +209,10 @@ private:
     void sendFrame(const QByteArray &frame);
     void radioReconnectStep();
     bool outlivedATick(qint64 connectStartedAt) const;
+    const QPixmap &barPicture(const QSize &size, quint32 colour);
 
     platform::ControlRegistry m_controls;
+    std::map<std::tuple<int, int, quint32>, QPixmap> m_barPictures;  // by width, height and colour
     platform::DeferredCall *m_assembly = nullptr;
     radiostatus::FrequencyReader m_radioStatus;
     bool processingData = false;

@@ -40,6 +40,9 @@ void BevelButton::setHasBackgroundColor(bool on)
 
 void BevelButton::setPicture(const QPixmap &picture)
 {
+    // Its mask is costly to find, and the picture a button already shows has not changed.
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
     m_picture = picture;
     // Only the painted part counts for placing it: a bar drawn off-centre in its picture
     // still sits in the middle of the face, with the caption centred over it.
