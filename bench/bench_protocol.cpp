@@ -22,8 +22,9 @@ void BM_DecodeReply(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeReply);
 
-// A 64 KiB burst of replies arriving in chunks of the given size, then framed in one run
-// as the assembly does 10 ms after the last chunk.
+// A 64 KiB burst of replies, as much as one read of the socket brings, arriving in chunks
+// of the given size; the buffer keeps the newest of them, and one run frames and decodes
+// those, as the assembly does 10 ms after the last chunk.
 void BM_AssembleBurst(benchmark::State &state)
 {
     const QByteArray reply = QByteArray::fromHex("3F410015AAE0008400000D");

@@ -1,7 +1,5 @@
 #include "main_window/formMainWindow.h"
 
-#include "main_window/Protocol.h"
-
 // The window's four components, made, set up and wired to their handlers: the controller's
 // socket and serial connection (ControllerLink.cpp), the status timer, and the radio's
 // socket (RadioLink.cpp).
@@ -14,6 +12,10 @@ constexpr int StatusPeriodMs = 1500;
 // on its own grows to megabytes; those would reach the controller as stale commands once it
 // reads again. Linux doubles what is asked for and keeps a minimum of its own.
 constexpr int ControllerSendBufferBytes = 2 * 1024;
+// A peer that sends faster than we decode would otherwise have the whole backlog pulled
+// into memory at once, megabytes of it; bounded, the rest waits in the system. Reads of
+// this size keep up with a flood, of which the reply buffer keeps only the newest frames.
+constexpr qint64 ControllerReadBufferBytes = 64 * 1024;
 
 using platform::bind;
 
@@ -27,9 +29,7 @@ void formMainWindow::CreateControls1()
         auto *socket = AntennaSocket1();
         socket->Address.clear();
         socket->Port = 0;
-        // A peer that sends faster than we decode would otherwise have the whole backlog
-        // pulled into memory at once, megabytes of it; bounded, the rest waits in the kernel.
-        socket->setReadBufferSize(protocol::ReplyBuffer::MaxHeld);
+        socket->setReadBufferSize(ControllerReadBufferBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AntennaSocket1_DataAvailable(socket); });
         connect(socket, &QTcpSocket::connected, this, [this, socket] {
             // Only a socket that exists takes the size, and Qt makes it after any host lookup:

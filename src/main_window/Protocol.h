@@ -61,8 +61,16 @@ class ReplyBuffer
 {
 public:
     static constexpr qsizetype ReplySize = 11;
-    static constexpr qsizetype MaxPending = 4096;
-    static constexpr qsizetype MaxHeld = 64 * 1024;
+    // A reply is 11 bytes: a run this long without a 0D is noise, whatever follows it.
+    static constexpr qsizetype MaxPending = 1024;
+    // Every run of the assembly decodes and draws all the replies held, so this bounds its
+    // work: 372 replies. A controller answers one poll every 1.5 s, and even one that also
+    // pushes its status and answers every command sends a few dozen between two polls. A
+    // backlog past that is a flood, and decoding all of it would keep the panel from
+    // reading the line until it fell ever further behind; its oldest replies go instead.
+    static constexpr qsizetype MaxHeld = 4096;
+    // A reply is never dropped for the noise that came after it alone.
+    static_assert(MaxHeld >= MaxPending + ReplySize);
 
     void append(const QByteArray &bytes);
     // Every complete frame held, oldest first, 0D included; bytes after the last 0D stay.
