@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 #include <sys/ioctl.h>
@@ -35,6 +36,8 @@ const QColor Red = platform::rgb(0xFF0000);
 const QColor Green = platform::rgb(0x00FF00);
 // Once this much waits unsent, polls and commands are dropped.
 constexpr qint64 UnsentLimit = 4 * 1024;
+// Longer than the link lamp stays green after the last bytes.
+constexpr std::chrono::seconds PastTheLamp{31};
 
 QByteArray hex(const char *spaced) { return QByteArray::fromHex(spaced); }
 QString replyHex(const char *spaced) { return QString::fromLatin1(hex(spaced).toHex()); }
@@ -103,6 +106,8 @@ private slots:
     void requestEndsWithItsConnection();
     void requestOutlivesTheSettingsDialogOpenedAndClosed_data();
     void requestOutlivesTheSettingsDialogOpenedAndClosed();
+    void saveInSettingsRestartsOnlyTheNetworkLink_data();
+    void saveInSettingsRestartsOnlyTheNetworkLink();
     void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -405,6 +410,8 @@ void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll()
     QFETCH(QByteArray, noise);
     QFETCH(QByteArray, reply);
 
+    m_steady = platform::SteadyTime(std::chrono::hours(1000));
+    platform::setSteadyClockForTesting([this] { return m_steady; });
     Window *w = openOver(serial);
     QVERIFY(w);
     const ControllerEnd end = linkEnd();
@@ -421,6 +428,8 @@ void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll()
     }
 
     for (int round = 0; round < 2; ++round) {
+        // Long after the last reply, so only the noise can keep the lamp green.
+        m_steady += PastTheLamp;
         QCOMPARE(sentDuring([&] { QVERIFY(sendNoise(noise, 0, end)); }, end).toHex(' '), QByteArray());
         QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), (poll + request).toHex(' '));
         QCOMPARE(w->Antennabuffer.pending(), QByteArray());
@@ -465,12 +474,16 @@ void tst_Link::noiseStuckToAReplyIsDropped()
     QFETCH(qint64, dropped);
     QFETCH(bool, decoded);
 
+    m_steady = platform::SteadyTime(std::chrono::hours(1000));
+    platform::setSteadyClockForTesting([this] { return m_steady; });
     Window *w = openOverTcp();
     QVERIFY(w);
     QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
     w->RadioFreq = 14200;
     const QByteArray to180 = hex("404100 15AAE0 00 40 00 00 0D");
     QCOMPARE(sentDuring([w] { w->bb180()->click(); }).toHex(' '), to180.toHex(' '));
+    // Long after that reply, so only what comes next can keep the lamp green.
+    m_steady += PastTheLamp;
 
     QSignalSpy shown(w->FreqLabel(), &QLineEdit::textChanged);  // not even for a moment
     QCOMPARE(sentDuring([&] { QVERIFY(feed(bytes, decoded ? 1 : 0, dropped)); }).toHex(' '), QByteArray());
@@ -718,7 +731,8 @@ void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
     Window *w = openOver(serial);
     QVERIFY(w);
     const ControllerEnd end = linkEnd();
-    QSignalSpy portCloses(w->AntennaSerial1(), &QIODevice::aboutToClose);
+    QIODevice *link = serial ? static_cast<QIODevice *>(w->AntennaSerial1()) : w->AntennaSocket1();
+    QSignalSpy linkCloses(link, &QIODevice::aboutToClose);
     platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
     QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, end));
     const QByteArray to180 = hex("404100 0591C8 00 40 00 00 0D");
@@ -729,13 +743,60 @@ void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
     QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
     dialog->exec();
     QVERIFY(dialog.isNull());
+    QCOMPARE(linkCloses.count(), 0);
     QCOMPARE(m_controller->connections(), serial ? 0 : 1);
-    QCOMPARE(portCloses.count(), 0);
 
     for (int i = 0; i < 2; ++i)
         QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), (hex("3F410D") + to180).toHex(' '));
     QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D"), 1, end));
     QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::saveInSettingsRestartsOnlyTheNetworkLink_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("network") << false;
+    QTest::newRow("serial, same device") << true;
+}
+
+// Save in File > Settings with nothing changed: the network link is restarted all the same,
+// and the pending request ends with its connection; a serial port on the same device stays
+// open, and the request goes on until the controller reports it.
+void tst_Link::saveInSettingsRestartsOnlyTheNetworkLink()
+{
+    QFETCH(bool, serial);
+    // No file in the case's home yet: the store only learns where Save writes.
+    QVERIFY(!prefs().Load());
+    Window *w = openOver(serial);
+    QVERIFY(w);
+    const ControllerEnd end = linkEnd();
+    QSignalSpy portCloses(w->AntennaSerial1(), &QIODevice::aboutToClose);
+    platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
+    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, end));
+    const QByteArray to180 = hex("404100 0591C8 00 40 00 00 0D");
+    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), to180.toHex(' '));
+
+    QPointer<formSettings::Dialog> dialog = formSettings::formSettings();
+    QSignalSpy saves(dialog->ButtonSave(), &QPushButton::clicked);
+    QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton); });
+    QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
+    dialog->exec();
+    QVERIFY(dialog.isNull());
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(m_messages->messages, QStringList());
+
+    const QByteArray poll = hex("3F410D");
+    if (serial) {
+        QCOMPARE(portCloses.count(), 0);
+    } else {
+        QTRY_COMPARE(m_controller->connections(), 2);
+        QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
+    }
+    const QByteArray asked = serial ? poll + to180 : poll;
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), asked.toHex(' '));
+    QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D"), 1, end));
+    QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), poll.toHex(' '));
 }
 
 // A reply cut off by a lost connection: its first bytes must not join the first reply of
