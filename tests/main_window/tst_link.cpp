@@ -97,6 +97,8 @@ private slots:
     void noiseBetweenRepliesIsDroppedAtThePoll();
     void noiseStuckToAReplyIsDropped_data();
     void noiseStuckToAReplyIsDropped();
+    void noiseOfAReplysShapeIsReadAsOne_data();
+    void noiseOfAReplysShapeIsReadAsOne();
     void replyJustBeforeThePollIsRead_data();
     void replyJustBeforeThePollIsRead();
     void misreadDirectionIsNeverEnforced();
@@ -499,6 +501,57 @@ void tst_Link::noiseStuckToAReplyIsDropped()
     QVERIFY(report(hex("3F4100 15AAE0 00 40 00 00 0D")));
     QCOMPARE(w->Direction, QStringLiteral("180"));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), hex("3F410D").toHex(' '));
+}
+
+void tst_Link::noiseOfAReplysShapeIsReadAsOne_data()
+{
+    QTest::addColumn<QString>("pressed");         // pending; none: the radio is followed at 7.243
+    QTest::addColumn<QByteArray>("onMisread");    // sent as the noise is read
+    QTest::addColumn<QByteArray>("atNextPoll");   // sent with the poll after it
+    QTest::addColumn<QByteArray>("afterReply");   // sent with the poll after the next true reply
+
+    QTest::newRow("180 pending, repeated with the misread frequency")
+        << "180" << QByteArray() << hex("404100 7E7E6C 00 40 00 00 0D") << hex("404100 0B0D4C 00 40 00 00 0D");
+    QTest::newRow("radio followed, retuned with the misread direction")
+        << "" << hex("404100 0B0D4C 00 20 31 00 0D") << QByteArray() << QByteArray();
+    QTest::newRow("3/4 pending, ended by the misread report") << "34" << QByteArray() << QByteArray() << QByteArray();
+}
+
+// Eleven noise bytes whose last is a carriage return have a reply's shape whenever they
+// come, with no header or checksum to tell them by: here 82.899 MHz, moving, 3/4. Until the
+// next reply the panel shows them, and what it sends meanwhile is built from them.
+void tst_Link::noiseOfAReplysShapeIsReadAsOne()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QByteArray, onMisread);
+    QFETCH(QByteArray, atNextPoll);
+    QFETCH(QByteArray, afterReply);
+
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    const QByteArray poll = hex("3F410D");
+    const QByteArray reply = hex("404100 0B0D4C 00 84 00 00 0D");  // 7.243, at rest, Bi-Dir
+    QVERIFY(report(reply));
+    QByteArray request;
+    if (pressed.isEmpty()) {
+        w->RadioFreq = 7243;
+    } else {
+        request = protocol::setDirectionFrame(7243, pressed);
+        auto *button = pressed == QLatin1StringView("180") ? w->bb180() : w->bb34();
+        QCOMPARE(sentDuring([button] { button->click(); }).toHex(' '), request.toHex(' '));
+    }
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (poll + request).toHex(' '));
+
+    QCOMPARE(sentDuring([this] { QVERIFY(report(hex("7E7E7E7E7E7E7E7E7E7E0D"))); }).toHex(' '), onMisread.toHex(' '));
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("82.899"));
+    QCOMPARE(w->Direction, QStringLiteral("34"));
+    QCOMPARE(w->oTuning()->fillColor(), Red);
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (poll + atNextPoll).toHex(' '));
+
+    QVERIFY(report(reply));
+    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("7.243"));
+    QCOMPARE(w->Direction, QStringLiteral("BID"));
+    QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (poll + afterReply).toHex(' '));
 }
 
 void tst_Link::replyJustBeforeThePollIsRead_data()
