@@ -106,10 +106,8 @@ private slots:
     void carriedOutPressFollowsTheReportsAgain();
     void requestEndsWithItsConnection_data();
     void requestEndsWithItsConnection();
-    void requestOutlivesTheSettingsDialogOpenedAndClosed_data();
-    void requestOutlivesTheSettingsDialogOpenedAndClosed();
-    void saveInSettingsRestartsOnlyTheNetworkLink_data();
-    void saveInSettingsRestartsOnlyTheNetworkLink();
+    void requestAcrossTheSettingsDialog_data();
+    void requestAcrossTheSettingsDialog();
     void noBytesOfALostConnectionJoinTheNext();
     void bytesWithoutCarriageReturnWait();
     void reconnectsWhenTheControllerComesBack();
@@ -768,19 +766,29 @@ void tst_Link::requestEndsWithItsConnection()
     QCOMPARE(sentDuring([this] { tick(); }, nextEnd).toHex(' '), (poll + to180At14200).toHex(' '));
 }
 
-void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed_data()
+void tst_Link::requestAcrossTheSettingsDialog_data()
 {
     QTest::addColumn<bool>("serial");
-    QTest::newRow("tcp") << false;
-    // The port stays open on the same device.
-    QTest::newRow("serial") << true;
+    QTest::addColumn<bool>("save");           // with nothing changed; otherwise Close
+    QTest::addColumn<bool>("requestGoesOn");  // on the same connection
+
+    QTest::newRow("opened and closed, network") << false << false << true;
+    QTest::newRow("opened and closed, serial") << true << false << true;
+    // Save restarts the network link all the same, and the request ends with its connection.
+    QTest::newRow("saved, network") << false << true << false;
+    QTest::newRow("saved, serial, same device") << true << true << true;
 }
 
-// Opening File > Settings starts the link, which leaves a working connection as it is:
-// the pending request goes on with it.
-void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
+// Opening File > Settings starts the link, which leaves a working connection as it is, and so
+// does a Save over a serial port that stays on the same device: the pending request goes on
+// until the controller reports it.
+void tst_Link::requestAcrossTheSettingsDialog()
 {
     QFETCH(bool, serial);
+    QFETCH(bool, save);
+    QFETCH(bool, requestGoesOn);
+    // No file in the case's home yet: the store only learns where Save writes.
+    QVERIFY(!prefs().Load());
     Window *w = openOver(serial);
     QVERIFY(w);
     const ControllerEnd end = linkEnd();
@@ -792,60 +800,24 @@ void tst_Link::requestOutlivesTheSettingsDialogOpenedAndClosed()
     QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), to180.toHex(' '));
 
     QPointer<formSettings::Dialog> dialog = formSettings::formSettings();
-    QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->ButtonClose(), Qt::LeftButton); });
+    QPushButton *button = save ? dialog->ButtonSave() : dialog->ButtonClose();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QTimer::singleShot(0, dialog, [button] { QTest::mouseClick(button, Qt::LeftButton); });
     QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
     dialog->exec();
     QVERIFY(dialog.isNull());
-    QCOMPARE(linkCloses.count(), 0);
-    QCOMPARE(m_controller->connections(), serial ? 0 : 1);
-
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), (hex("3F410D") + to180).toHex(' '));
-    QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D"), 1, end));
-    QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), hex("3F410D").toHex(' '));
-}
-
-void tst_Link::saveInSettingsRestartsOnlyTheNetworkLink_data()
-{
-    QTest::addColumn<bool>("serial");
-    QTest::newRow("network") << false;
-    QTest::newRow("serial, same device") << true;
-}
-
-// Save in File > Settings with nothing changed: the network link is restarted all the same,
-// and the pending request ends with its connection; a serial port on the same device stays
-// open, and the request goes on until the controller reports it.
-void tst_Link::saveInSettingsRestartsOnlyTheNetworkLink()
-{
-    QFETCH(bool, serial);
-    // No file in the case's home yet: the store only learns where Save writes.
-    QVERIFY(!prefs().Load());
-    Window *w = openOver(serial);
-    QVERIFY(w);
-    const ControllerEnd end = linkEnd();
-    QSignalSpy portCloses(w->AntennaSerial1(), &QIODevice::aboutToClose);
-    platform::registerWindow(QStringLiteral("formMainWindow.formMainWindow"), w);
-    QVERIFY(report(hex("3F4100 0591C8 00 80 00 00 0D"), 1, end));
-    const QByteArray to180 = hex("404100 0591C8 00 40 00 00 0D");
-    QCOMPARE(sentDuring([w] { w->bb180()->click(); }, end).toHex(' '), to180.toHex(' '));
-
-    QPointer<formSettings::Dialog> dialog = formSettings::formSettings();
-    QSignalSpy saves(dialog->ButtonSave(), &QPushButton::clicked);
-    QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->ButtonSave(), Qt::LeftButton); });
-    QTimer::singleShot(10000, dialog, [dialog] { dialog->close(); });  // should the click miss
-    dialog->exec();
-    QVERIFY(dialog.isNull());
-    QCOMPARE(saves.count(), 1);
+    QCOMPARE(clicks.count(), 1);
     QCOMPARE(m_messages->messages, QStringList());
 
     const QByteArray poll = hex("3F410D");
-    if (serial) {
-        QCOMPARE(portCloses.count(), 0);
+    if (requestGoesOn) {
+        QCOMPARE(linkCloses.count(), 0);
+        QCOMPARE(m_controller->connections(), serial ? 0 : 1);
     } else {
         QTRY_COMPARE(m_controller->connections(), 2);
         QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
     }
-    const QByteArray asked = serial ? poll + to180 : poll;
+    const QByteArray asked = requestGoesOn ? poll + to180 : poll;
     for (int i = 0; i < 2; ++i)
         QCOMPARE(sentDuring([this] { tick(); }, end).toHex(' '), asked.toHex(' '));
     QVERIFY(report(hex("3F4100 0591C8 00 40 00 00 0D"), 1, end));
