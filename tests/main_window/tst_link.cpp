@@ -156,6 +156,13 @@ private slots:
     void pollGoesWholeOrNotAtAll();
 
 private:
+    // The lamp's clock, from here on moved by the case alone through m_steady.
+    void holdSteadyClock()
+    {
+        m_steady = platform::SteadyTime(std::chrono::hours(1000));
+        platform::setSteadyClockForTesting([this] { return m_steady; });
+    }
+
     QDateTime m_now;
     platform::SteadyTime m_steady;
 };
@@ -410,8 +417,7 @@ void tst_Link::noiseBetweenRepliesIsDroppedAtThePoll()
     QFETCH(QByteArray, noise);
     QFETCH(QByteArray, reply);
 
-    m_steady = platform::SteadyTime(std::chrono::hours(1000));
-    platform::setSteadyClockForTesting([this] { return m_steady; });
+    holdSteadyClock();
     Window *w = openOver(serial);
     QVERIFY(w);
     const ControllerEnd end = linkEnd();
@@ -474,8 +480,7 @@ void tst_Link::noiseStuckToAReplyIsDropped()
     QFETCH(qint64, dropped);
     QFETCH(bool, decoded);
 
-    m_steady = platform::SteadyTime(std::chrono::hours(1000));
-    platform::setSteadyClockForTesting([this] { return m_steady; });
+    holdSteadyClock();
     Window *w = openOverTcp();
     QVERIFY(w);
     QVERIFY(report(hex("3F4100 15AAE0 00 00 00 00 0D")));
@@ -935,8 +940,7 @@ void tst_Link::shutdownClosesOnlyTheTcpLink()
 
 void tst_Link::lampFollowsTheAgeOfTheLastBytes()
 {
-    m_steady = platform::SteadyTime(std::chrono::hours(1000));
-    platform::setSteadyClockForTesting([this] { return m_steady; });
+    holdSteadyClock();
     Window *w = openOverTcp();
     QVERIFY(w);
 
@@ -988,9 +992,8 @@ void tst_Link::lampIgnoresSystemTimeSteps()
     QFETCH(int, silentMs);
 
     m_now = QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0));
-    m_steady = platform::SteadyTime(std::chrono::hours(1000));
     platform::setClockForTesting([this] { return m_now; });
-    platform::setSteadyClockForTesting([this] { return m_steady; });
+    holdSteadyClock();
     Window *w = openOverTcp();
     QVERIFY(w);
     if (heard) {
