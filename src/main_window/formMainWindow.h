@@ -174,6 +174,10 @@ public:
     // see the window as the opening handler finds it.
     static void setBeforeOpeningHookForTesting(std::function<void(formMainWindow *)> hook);
 
+    // Whether the controller has reported since the start: TrackFlag is -1 until its first
+    // reply, and 0 or 1 from then on.
+    bool hasReported() const { return TrackFlag != -1; }
+
     // State.
     qint64 CmdNbr = 0;
     QString Direction;

@@ -547,6 +547,9 @@ void tst_BandSettings::unsavedValueReachesTheBandButton()
     prefs()[PrefKeys::AntennaPort] = QString::number(controller.port());
     QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
     QVERIFY(controller.waitForClient());
+    // Commands wait for the controller's first report: 7.150, Normal.
+    controller.send(QByteArray::fromHex("3F4100 0AE8F8 00 00 00 00 0D"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->hasReported(), 5000);
 
     QVERIFY(blockPrefsFile());
     Dialog *dialog = open();
@@ -556,7 +559,7 @@ void tst_BandSettings::unsavedValueReachesTheBandButton()
     dialog->CancelButton()->click();
 
     window->bb20()->click();
-    // 14074 kHz in 10-Hz units is 15 79 A8; no direction reported yet.
+    // 14074 kHz in 10-Hz units is 15 79 A8, Normal.
     const QByteArray frame = QByteArray::fromHex("40410015 79A8 00 00 31 00 0D");
     QTRY_VERIFY_WITH_TIMEOUT(controller.received().contains(frame), 5000);
     delete window.data();

@@ -165,6 +165,17 @@ void tst_E2eController::clicksSendTheirFrames()
 {
     QVERIFY(startConnected(*m_controller, *m_tolvane));
     QVERIFY(waitForPoll(*m_controller));
+
+    // Before the controller's first reply a click sends nothing: there is no reported
+    // frequency or direction to build a frame from. Two polls later every click has long
+    // been handled.
+    m_controller->clearReceived();
+    for (const QRect &control : {Panel::bb20, Panel::bbUpCourse, Panel::bb180, Panel::bbAuto, Panel::bbGo})
+        QVERIFY(m_tolvane->click(control));
+    const qsizetype polls = m_controller->received().count(Poll);
+    QVERIFY(QTest::qWaitFor([&] { return m_controller->received().count(Poll) >= polls + 2; }, 2 * 1500 + 5000));
+    QCOMPARE(withoutPolls(m_controller->received()).toHex(' '), QByteArray());
+
     m_controller->send(Reply14200BiDirTracking);
     QVERIFY(m_tolvane->waitForColour(Panel::onBar(Panel::bb20), Green, 2000));
     m_controller->clearReceived();

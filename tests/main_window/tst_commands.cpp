@@ -44,6 +44,7 @@ private slots:
     void pressSendsItsFrame_data();
     void pressSendsItsFrame();
     void mouseClickOnTheRealButton();
+    void pressesWaitForTheFirstReport();
     void twoQuickCoarseStepsBothStartFromTheReport();
     void bandKeyIsReadAtEveryPress();
     void storedBandValue_data();
@@ -123,14 +124,12 @@ void tst_Commands::pressSendsItsFrame_data()
     QTest::newRow("3/4 already reported") << D << "bb34" << none << 0;
     QTest::newRow("Normal while 3/4") << D << "bbNormal" << hex("404100 15AAE0 00 00 00 00 0D") << 0;
 
-    // Before any reply: frequency 0, no mode, tracking unknown.
-    QTest::newRow("Auto before any reply") << NoReply << "bbAuto" << none << 1;
-    QTest::newRow("Calibrate before any reply") << NoReply << "bbManual" << hex("404140 000000 00 00 56 00 0D") << 0;
-    QTest::newRow("Home before any reply") << NoReply << "bbHome" << hex("404140 000000 00 00 53 00 0D") << 0;
-    QTest::newRow(">> before any reply") << NoReply << "bbUpCourse" << hex("404100 001388 00 00 31 00 0D") << 0;
-    QTest::newRow("> before any reply") << NoReply << "bbUpFine" << hex("404100 0001F4 00 00 31 00 0D") << 0;
-    QTest::newRow("<< before any reply is below 0") << NoReply << "bbDownCoarse" << none << 1;
-    QTest::newRow("Normal before any reply") << NoReply << "bbNormal" << hex("404100 000000 00 00 00 00 0D") << 0;
+    // Before any reply there is no frequency, mode or tracking state to build a frame from:
+    // every press beeps, "Go" with a frequency typed in too.
+    for (const char *name : {"bb80", "bb60", "bb40", "bb30", "bb20", "bb17", "bb15", "bb12", "bb10", "bb6",
+                             "bbDownCoarse", "bbUpCourse", "bbDownFine", "bbUpFine", "bbNormal", "bb180",
+                             "bbBiDir", "bb34", "bbAuto", "bbManual", "bbHome", "bbGo"})
+        QTest::addRow("%s before any reply", name) << NoReply << name << none << 1;
 }
 
 void tst_Commands::pressSendsItsFrame()
@@ -167,6 +166,33 @@ void tst_Commands::mouseClickOnTheRealButton()
     QCOMPARE(sent.toHex(' '), hex("404100 15AAE0 00 80 31 00 0D 404100 15AAE0 00 80 55 00 0D").toHex(' '));
 }
 
+// Only a decoded reply is the controller's report: noise is not. A new connection keeps
+// the last report, which commands are built from until the next one.
+void tst_Commands::pressesWaitForTheFirstReport()
+{
+    Window *w = openOverTcp();
+    QVERIFY(w);
+    const auto press = [w] { w->bbUpFine()->click(); };
+
+    // Cut at its 0D, twelve bytes long: no reply.
+    QVERIFY(sendNoise(hex("7E7E7E7E7E7E7E7E7E7E7E 0D"), 1));
+    QCOMPARE(sentDuring(press).toHex(' '), QByteArray());
+    QCOMPARE(m_messages->beeps, 1);
+
+    QVERIFY(report(At14200From180));
+    const QByteArray to14205 = hex("404100 15ACD4 00 40 31 00 0D");
+    QCOMPARE(sentDuring(press).toHex(' '), to14205.toHex(' '));
+
+    m_controller->hangUp();
+    QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::UnconnectedState);
+    tick();
+    QVERIFY(m_controller->waitForClient());
+    QCOMPARE(m_controller->connections(), 2);
+    QTRY_COMPARE(w->AntennaSocket1()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(sentDuring(press).toHex(' '), to14205.toHex(' '));
+    QCOMPARE(m_messages->beeps, 1);
+}
+
 void tst_Commands::twoQuickCoarseStepsBothStartFromTheReport()
 {
     Window *w = openOverTcp();
@@ -183,6 +209,7 @@ void tst_Commands::bandKeyIsReadAtEveryPress()
 {
     Window *w = openOverTcp();
     QVERIFY(w);
+    QVERIFY(report(At7150Normal));
     QCOMPARE(sentDuring([w] { w->bb20()->click(); }).toHex(' '), hex("404100 15AAE0 00 00 31 00 0D").toHex(' '));
     // As the band settings dialog leaves it: in the store, whether or not the file was saved.
     prefs()[QStringLiteral("Band20Frequency")] = 14100;
@@ -220,6 +247,7 @@ void tst_Commands::storedBandValue()
 
     Window *w = openOverTcp();
     QVERIFY(w);
+    QVERIFY(report(At7150Normal));
     // Assigning nothing at all takes the key out of the store.
     prefs()[QStringLiteral("Band80Frequency")] = stored;
     QCOMPARE(sentDuring([w] { w->bb80()->click(); }).toHex(' '), sent.toHex(' '));
