@@ -1,6 +1,7 @@
 // The figures the README gives, measured on this machine under an X display:
 //  - reply latency: the real window on a real TCP link to a loopback controller, from the
 //    controller's write of a reply to the moment FreqLabel's text changes;
+//  - drawing: decoding and drawing the most replies one run of the assembly takes;
 //  - cold start: the real binary, started with a fresh home, to its window being mapped;
 //  - resident memory after a minute of polling, and CPU while idle (polled, answering).
 // Usage: bench_figures [--quick]   (--quick: fewer samples, shorter runs, for a try-out)
@@ -174,6 +175,34 @@ void latency(int replies)
                 "  median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
                 static_cast<long long>(ms.size()), lost ? ", some lost" : "", percentile(ms, 50),
                 percentile(ms, 99), percentile(ms, 100));
+}
+
+// Decoding and drawing replies, as the assembly's run after a flood does with the most the
+// buffer holds: the same reply over and over, so that the lit buttons stay lit.
+void drawing(int runs)
+{
+    AppPreferences::Initialise(QStringLiteral("Tolvane"));
+    prefs()[PrefKeys::AntennaComType] = 0;
+    prefs()[PrefKeys::AntennaIP] = QString();
+    prefs()[PrefKeys::Radio] = QString(PrefKeys::RadioOff);
+    QPointer<formMainWindow::Window> window = formMainWindow::formMainWindow();
+    window->show();
+    runFor(100);
+
+    const QString reply = QString::fromLatin1(Controller::reply(14200, 0x84).toHex());
+    const qsizetype replies = protocol::ReplyBuffer::MaxHeldReplies;
+    QList<double> ms;
+    QElapsedTimer clock;
+    for (int run = 0; run < runs; ++run) {
+        clock.start();
+        for (qsizetype i = 0; i < replies; ++i)
+            window->ProcessResponseAntenna(reply);
+        ms.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+    window->close();
+    runFor(50);
+    std::printf("decoding and drawing %lld replies, one flood's run: median %.2f ms (%.1f us a reply)\n",
+                static_cast<long long>(replies), percentile(ms, 50), percentile(ms, 50) * 1000 / double(replies));
 }
 
 // Tells when a window of a given process is mapped, from the X server's own notice.
@@ -372,6 +401,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
+    drawing(quick ? 20 : 200);
     latency(quick ? 50 : 500);
     coldStart(quick ? 3 : 10);
     memoryAndCpu(quick ? 12 : 60);

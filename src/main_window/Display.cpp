@@ -53,6 +53,8 @@ void formMainWindow::ProcessResponseAntenna(const QString &hexReply)
 }
 
 // Repainted from the reported state alone, so a light follows the controller, never a press.
+// Each button is given its picture once: a lit button set unlit first would have its mask
+// found twice for every reply.
 void formMainWindow::UpdateColors()
 {
     const QSize wide = bbNormal()->size();
@@ -62,32 +64,42 @@ void formMainWindow::UpdateColors()
     const QPixmap &narrowLit = barPicture(narrow, colours::Lit);
     const QPixmap &narrowUnlit = barPicture(narrow, colours::Unlit);
 
+    platform::BevelButton *litDirection = nullptr;
+    if (Direction == QLatin1StringView("BID"))
+        litDirection = bbBiDir();
+    else if (Direction == QLatin1StringView("180"))
+        litDirection = bb180();
+    else if (Direction == QLatin1StringView("34"))
+        litDirection = bb34();
+    else if (Direction == QLatin1StringView("Normal"))
+        litDirection = bbNormal();
+
+    platform::BevelButton *litBand = nullptr;
+    for (const BandButton &band : BandButtons) {
+        if (band.lights(Frequency)) {
+            litBand = m_controls.get<platform::BevelButton>(QString::fromLatin1(band.name));
+            break;
+        }
+    }
+
+    platform::BevelButton *const autoButton = bbAuto();
     for (QObject *control : controls()) {
         auto *button = qobject_cast<platform::BevelButton *>(control);
         if (!button || button->objectName().contains(QLatin1StringView("Go")))
             continue;
+        const QPixmap *picture = nullptr;
         if (button->width() == wide.width())
-            button->setPicture(wideUnlit);
+            picture = &wideUnlit;
         if (button->width() == narrow.width())
-            button->setPicture(narrowUnlit);
-    }
-
-    if (Direction == QLatin1StringView("BID"))
-        bbBiDir()->setPicture(wideLit);
-    else if (Direction == QLatin1StringView("180"))
-        bb180()->setPicture(wideLit);
-    else if (Direction == QLatin1StringView("34"))
-        bb34()->setPicture(wideLit);
-    else if (Direction == QLatin1StringView("Normal"))
-        bbNormal()->setPicture(wideLit);
-
-    bbAuto()->setPicture(TrackFlag == 1 ? wideLit : wideUnlit);
-
-    for (const BandButton &band : BandButtons) {
-        if (band.lights(Frequency)) {
-            m_controls.get<platform::BevelButton>(QString::fromLatin1(band.name))->setPicture(narrowLit);
-            break;
-        }
+            picture = &narrowUnlit;
+        if (button == autoButton)
+            picture = TrackFlag == 1 ? &wideLit : &wideUnlit;
+        if (button == litDirection)
+            picture = &wideLit;
+        if (button == litBand)
+            picture = &narrowLit;
+        if (picture)
+            button->setPicture(*picture);
     }
 }
 
