@@ -50,8 +50,8 @@ bool isStatusReply(const QByteArray &frame);
 
 // Receive framing: bytes in, complete frames out. A status reply is 11 bytes ending in 0D,
 // and its data bytes can hold 0D as well (7243 kHz is 0B 0D 4C), so nothing is cut while
-// fewer than 11 bytes are held: the front of a reply waits for the rest however slowly it
-// comes. From 11 bytes on, a frame is the 11 bytes from its start when the 11th is 0D, and
+// fewer than 11 bytes are held: the front of a reply waits for the rest until the next
+// poll. From 11 bytes on, a frame is the 11 bytes from its start when the 11th is 0D, and
 // otherwise everything up to its first 0D, to be dropped as noise (isStatusReply). Bytes
 // that make no frame by the next poll answer none: the link clears them as it polls, so
 // they never become the front of the reply to that poll. Bounded: at most MaxPending bytes
@@ -64,12 +64,14 @@ public:
     // A reply is 11 bytes: a run this long without a 0D is noise, whatever follows it.
     static constexpr qsizetype MaxPending = 1024;
     // Every run of the assembly decodes and draws all the replies held, so this bounds its
-    // work: 372 replies. A controller answers one poll every 1.5 s, and even one that also
-    // pushes its status and answers every command sends a few dozen between two polls. A
-    // backlog past that is a flood, and decoding all of it would keep the panel from
+    // work to MaxHeldReplies. A controller answers one poll every 1.5 s, and even one that
+    // also pushes its status and answers every command sends a few dozen between two polls.
+    // A backlog past that is a flood, and decoding all of it would keep the panel from
     // reading the line until it fell ever further behind; its oldest replies go instead.
     static constexpr qsizetype MaxHeld = 4096;
-    // A reply is never dropped for the noise that came after it alone.
+    static constexpr qsizetype MaxHeldReplies = MaxHeld / ReplySize;
+    // Noise with no 0D never pushes out a reply held before it; noise cut at a 0D is frames,
+    // and a flood of those pushes out the oldest frames, replies among them.
     static_assert(MaxHeld >= MaxPending + ReplySize);
 
     void append(const QByteArray &bytes);

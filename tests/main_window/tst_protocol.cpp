@@ -34,6 +34,7 @@ private slots:
     void noiseWithoutCarriageReturnIsBounded();
     void boundKeepsCompleteFrames();
     void heldFramesAreBoundedWhole();
+    void floodKeepsItsNewestReplies();
 };
 
 void tst_Protocol::commandFrames_data()
@@ -453,6 +454,22 @@ void tst_Protocol::heldFramesAreBoundedWhole()
     for (qsizetype i = 0; i < frames.size(); ++i)
         QCOMPARE(frames[i], QByteArray::number(count - frames.size() + i).rightJustified(5, '0') + '\r');
     QCOMPARE(buffer.pending(), tail);
+}
+
+// A flood of replies keeps its newest ones, as many as the bound says.
+void tst_Protocol::floodKeepsItsNewestReplies()
+{
+    ReplyBuffer buffer;
+    const QByteArray reply = QByteArray::fromHex("3F410015AAE0008400000D");
+    const QByteArray newest = QByteArray::fromHex("3F4100205940008000000D");
+    for (int i = 0; i < 1000; ++i)
+        buffer.append(reply);
+    buffer.append(newest);
+
+    const QList<QByteArray> frames = buffer.takeFrames();
+    QCOMPARE(frames.size(), ReplyBuffer::MaxHeldReplies);
+    QCOMPARE(frames.last(), newest);
+    QCOMPARE(buffer.pending(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)
