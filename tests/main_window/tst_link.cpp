@@ -508,25 +508,66 @@ void tst_Link::noiseStuckToAReplyIsDropped()
 
 void tst_Link::noiseOfAReplysShapeIsReadAsOne_data()
 {
-    QTest::addColumn<QString>("pressed");         // pending; none: the radio is followed at 7.243
-    QTest::addColumn<QByteArray>("onMisread");    // sent as the noise is read
-    QTest::addColumn<QByteArray>("atNextPoll");   // sent with the poll after it
-    QTest::addColumn<QByteArray>("afterReply");   // sent with the poll after the next true reply
+    QTest::addColumn<QByteArray>("bytes");       // after a poll at 7.243, Bi-Dir, at rest
+    QTest::addColumn<qint64>("dropped");         // frames dropped on the way to the misread one
+    QTest::addColumn<QString>("shown");          // the misread frequency; every misread here is moving
+    QTest::addColumn<QString>("direction");      // the misread direction
+    QTest::addColumn<QString>("pressed");        // pending, or none
+    QTest::addColumn<bool>("radio");             // the radio followed at 7.243
+    QTest::addColumn<QByteArray>("onMisread");   // sent as it is read
+    QTest::addColumn<QByteArray>("stepped");     // sent by ">" while it shows
+    QTest::addColumn<QByteArray>("atNextPoll");  // sent with the poll after it
+    QTest::addColumn<QByteArray>("afterReply");  // sent with the poll after the next true reply
 
-    QTest::newRow("180 pending, repeated with the misread frequency")
-        << "180" << QByteArray() << hex("404100 7E7E6C 00 40 00 00 0D") << hex("404100 0B0D4C 00 40 00 00 0D");
-    QTest::newRow("radio followed, retuned with the misread direction")
-        << "" << hex("404100 0B0D4C 00 20 31 00 0D") << QByteArray() << QByteArray();
-    QTest::newRow("3/4 pending, ended by the misread report") << "34" << QByteArray() << QByteArray() << QByteArray();
+    const QByteArray reply = hex("404100 0B0D4C 00 84 00 00 0D");
+    const QByteArray none;
+    // Ten noise bytes and a 0D, alone or after a 0D that is cut off by itself: 82.899 MHz,
+    // moving, 3/4.
+    const QByteArray tenAnd0D = hex("7E7E7E7E7E7E7E7E7E7E 0D");
+    const QByteArray to82904 = hex("404100 7E8060 00 20 31 00 0D");
+    const QByteArray retuned = hex("404100 0B0D4C 00 20 31 00 0D");  // with the misread 3/4
+    const QByteArray to180AtTheMisread = hex("404100 7E7E6C 00 40 00 00 0D");
+    const QByteArray to180 = hex("404100 0B0D4C 00 40 00 00 0D");
+    QTest::newRow("noise, 180 pending: repeated with the misread frequency")
+        << tenAnd0D << qint64(0) << "82.899" << "34" << "180" << false << none << to82904 << to180AtTheMisread << to180;
+    QTest::newRow("noise, radio followed: retuned with the misread direction")
+        << tenAnd0D << qint64(0) << "82.899" << "34" << "" << true << retuned << to82904 << none << none;
+    QTest::newRow("noise, radio followed and 180 pending: two frames")
+        << tenAnd0D << qint64(0) << "82.899" << "34" << "180" << true << retuned << to82904 << to180AtTheMisread << to180;
+    QTest::newRow("noise, 3/4 pending: ended by the misread report")
+        << tenAnd0D << qint64(0) << "82.899" << "34" << "34" << false << none << to82904 << none << none;
+    QTest::newRow("0D, then noise, 180 pending")
+        << hex("0D") + tenAnd0D << qint64(1) << "82.899" << "34" << "180" << false << none << to82904 << to180AtTheMisread << to180;
+    // Six noise bytes and the front of a reply up to its inner 0D: 82.899 MHz, moving, 180.
+    QTest::newRow("noise and the front of a reply, radio followed")
+        << hex("7E7E7E7E7E7E") + reply << qint64(0) << "82.899" << "180" << "" << true
+        << hex("404100 0B0D4C 00 40 31 00 0D") << hex("404100 7E8060 00 40 31 00 0D") << none << none;
+
+    // Two noise bytes, then a reply twice (pushed, or answering a command): the first frame
+    // runs to its inner 0D, and the next 11 bytes are its tail and the second one's front:
+    // 0 kHz, moving, 180. The follow rule never retunes from 0 kHz.
+    const QByteArray tailAndFront = hex("7E7E") + reply + reply;
+    const QByteArray to5 = hex("404100 0001F4 00 40 31 00 0D");
+    QTest::newRow("tail and front, 3/4 pending: repeated at 0 kHz")
+        << tailAndFront << qint64(1) << ".000" << "180" << "34" << true << none << to5
+        << hex("404100 000000 00 20 00 00 0D") << hex("404100 0B0D4C 00 20 00 00 0D");
+    QTest::newRow("tail and front, 180 pending: ended by the misread report")
+        << tailAndFront << qint64(1) << ".000" << "180" << "180" << false << none << to5 << none << none;
 }
 
-// Eleven noise bytes whose last is a carriage return have a reply's shape whenever they
-// come, with no header or checksum to tell them by: here 82.899 MHz, moving, 3/4. Until the
-// next reply the panel shows them, and what it sends meanwhile is built from them.
+// Every frame of 11 bytes that ends in a 0D has a reply's shape, whatever its bytes came
+// from, with no header or checksum to tell it by. Until the next reply the panel shows it,
+// and what is sent meanwhile is built from it.
 void tst_Link::noiseOfAReplysShapeIsReadAsOne()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, dropped);
+    QFETCH(QString, shown);
+    QFETCH(QString, direction);
     QFETCH(QString, pressed);
+    QFETCH(bool, radio);
     QFETCH(QByteArray, onMisread);
+    QFETCH(QByteArray, stepped);
     QFETCH(QByteArray, atNextPoll);
     QFETCH(QByteArray, afterReply);
 
@@ -535,21 +576,23 @@ void tst_Link::noiseOfAReplysShapeIsReadAsOne()
     const QByteArray poll = hex("3F410D");
     const QByteArray reply = hex("404100 0B0D4C 00 84 00 00 0D");  // 7.243, at rest, Bi-Dir
     QVERIFY(report(reply));
-    QByteArray request;
-    if (pressed.isEmpty()) {
+    if (radio)
         w->RadioFreq = 7243;
-    } else {
+    QByteArray request;
+    if (!pressed.isEmpty()) {
         request = protocol::setDirectionFrame(7243, pressed);
         auto *button = pressed == QLatin1StringView("180") ? w->bb180() : w->bb34();
         QCOMPARE(sentDuring([button] { button->click(); }).toHex(' '), request.toHex(' '));
     }
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (poll + request).toHex(' '));
 
-    QCOMPARE(sentDuring([this] { QVERIFY(report(hex("7E7E7E7E7E7E7E7E7E7E0D"))); }).toHex(' '), onMisread.toHex(' '));
-    QCOMPARE(w->FreqLabel()->text(), QStringLiteral("82.899"));
-    QCOMPARE(w->Direction, QStringLiteral("34"));
+    QCOMPARE(sentDuring([&] { QVERIFY(feed(bytes, 1, dropped)); }).toHex(' '), onMisread.toHex(' '));
+    QCOMPARE(w->FreqLabel()->text(), shown);
+    QCOMPARE(w->Direction, direction);
     QCOMPARE(w->oTuning()->fillColor(), Red);
+    QCOMPARE(sentDuring([w] { w->bbUpFine()->click(); }).toHex(' '), stepped.toHex(' '));
     QCOMPARE(sentDuring([this] { tick(); }).toHex(' '), (poll + atNextPoll).toHex(' '));
+    QCOMPARE(w->Antennabuffer.pending(), QByteArray());
 
     QVERIFY(report(reply));
     QCOMPARE(w->FreqLabel()->text(), QStringLiteral("7.243"));
