@@ -166,8 +166,9 @@ void tst_Commands::mouseClickOnTheRealButton()
     QCOMPARE(sent.toHex(' '), hex("404100 15AAE0 00 80 31 00 0D 404100 15AAE0 00 80 55 00 0D").toHex(' '));
 }
 
-// Only a decoded reply is the controller's report: noise is not. A new connection keeps
-// the last report, which commands are built from until the next one.
+// Only a decoded reply is the controller's report: noise is not, but noise of a reply's
+// shape is read as one. A new connection keeps the last report, which commands are built
+// from until the next one.
 void tst_Commands::pressesWaitForTheFirstReport()
 {
     Window *w = openOverTcp();
@@ -178,6 +179,10 @@ void tst_Commands::pressesWaitForTheFirstReport()
     QVERIFY(sendNoise(hex("7E7E7E7E7E7E7E7E7E7E7E 0D"), 1));
     QCOMPARE(sentDuring(press).toHex(' '), QByteArray());
     QCOMPARE(m_messages->beeps, 1);
+
+    // Eleven bytes, the last a 0D: 82.899 MHz, 3/4.
+    QVERIFY(report(hex("7E7E7E7E7E7E7E7E7E7E 0D")));
+    QCOMPARE(sentDuring(press).toHex(' '), hex("404100 7E8060 00 20 31 00 0D").toHex(' '));
 
     QVERIFY(report(At14200From180));
     const QByteArray to14205 = hex("404100 15ACD4 00 40 31 00 0D");
